@@ -1,0 +1,2 @@
+#include "engine/Log.h"
+int main() { Log::Info("tensewalk"); return 0; }
