@@ -2,19 +2,32 @@
 # Sources are globbed so that adding a file needs no CMake edit.
 function(tw_add_layer name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(${name} PRIVATE ${TW_WARNINGS})
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+  if(NOT srcs)
+    # An empty layer still links as a library.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// empty layer\n")
+    set(srcs ${stub})
   endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${TW_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# tw_add_test_dir(NAME DIR DEPS...): one GoogleTest binary for all tests under tests/DIR.
+# Links every object of our layers, so that components that register themselves from their
+# own source file (and are named only in data) are never dropped by the linker.
+function(tw_link_game target)
+  target_link_libraries(${target} PRIVATE tw_game)
+  set(archives)
+  foreach(lib tw_game tw_framework tw_mesh tw_math tw_engine)
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
+  endforeach()
+  # The whole archives come first on the link line; the normal library entries after them
+  # then add nothing twice and still pull in the system libraries.
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+endfunction()
+
+# tw_add_test_dir(NAME DIR): one GoogleTest binary for all tests under tests/DIR.
 function(tw_add_test_dir name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT srcs)
@@ -23,7 +36,8 @@ function(tw_add_test_dir name dir)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TW_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  tw_link_game(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")

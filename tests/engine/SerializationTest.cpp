@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "engine/Serialization.h"
+
+namespace {
+struct Inner {
+  int count = 3;
+  std::vector<float> values{1.5f};
+  template <class V>
+  void Fields(V& v) {
+    v("count", count);
+    v("values", values);
+  }
+};
+enum class Mode { A = 0, B = 1 };
+struct Settings {
+  double price = 10;
+  float speed = 0.1f;
+  std::string title = "default";
+  bool flag = true;
+  Mode mode = Mode::A;
+  Vector3 offset{1, 2, 3};
+  Quaternion turn;
+  Color tint{1, 0, 0, 1};
+  Inner inner;
+  std::vector<Inner> list;
+  template <class V>
+  void Fields(V& v) {
+    v("price", price);
+    v("speed", speed);
+    v("title", title);
+    v("flag", flag);
+    v("mode", mode);
+    v("offset", offset);
+    v("turn", turn);
+    v("tint", tint);
+    v("inner", inner);
+    v("list", list);
+  }
+};
+}  // namespace
+
+TEST(Serialization, AbsentKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+  Settings s;
+  FromJson(Json::parse(R"({"speed": 2.5, "unknown": [1, 2], "inner": {"count": 7}, "offset": [4, 5, 6]})"), s);
+  EXPECT_EQ(s.speed, 2.5f);
+  EXPECT_EQ(s.price, 10.0);
+  EXPECT_EQ(s.title, "default");
+  EXPECT_EQ(s.inner.count, 7);
+  EXPECT_EQ(s.inner.values, std::vector<float>{1.5f});
+  EXPECT_EQ(s.offset, Vector3(4, 5, 6));
+}
+
+TEST(Serialization, WritesInDeclarationOrderAndRoundTrips) {
+  Settings s;
+  s.price = DBL_MAX;
+  s.speed = 0.1f;
+  s.mode = Mode::B;
+  s.list = {Inner{}, Inner{9, {}}};
+  s.turn = Quaternion::AngleAxis(33, Vector3(1, 2, 3));
+  std::string text = ToJson(s).dump();
+  EXPECT_EQ(text.find("\"price\""), 1u);
+  EXPECT_LT(text.find("\"speed\""), text.find("\"title\""));
+  EXPECT_NE(text.find("\"speed\":0.1,"), std::string::npos) << text;
+  Settings back;
+  FromJson(Json::parse(text), back);
+  EXPECT_EQ(back.price, DBL_MAX);
+  EXPECT_EQ(back.speed, 0.1f);
+  EXPECT_EQ(back.mode, Mode::B);
+  EXPECT_EQ(back.turn, s.turn);
+  ASSERT_EQ(back.list.size(), 2u);
+  EXPECT_EQ(back.list[1].count, 9);
+  EXPECT_TRUE(back.list[1].values.empty());
+  EXPECT_EQ(ToJson(back).dump(), text);
+}
+
+TEST(Serialization, WrongTypesNameTheKeyAndTheReason) {
+  Settings s;
+  ReferenceContext ctx;
+  ctx.file = "Levels/One";
+  try {
+    Json doc = Json::parse(R"({"inner": {"count": "seven"}})");
+    FieldReader r(doc, &ctx);
+    s.Fields(r);
+    FAIL() << "no error";
+  } catch (const SerializationError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("Levels/One"), std::string::npos) << m;
+    EXPECT_NE(m.find("inner.count"), std::string::npos) << m;
+    EXPECT_NE(m.find("expected an integer"), std::string::npos) << m;
+  }
+}
