@@ -57,6 +57,9 @@ class Mesh {
 
   // Grows by one with every change.
   uint64_t Version() const { return version; }
+  // Unique in the process (a copy shares its source's), so that caches keyed by address can
+  // tell a new mesh at a reused address from the one that lived there before.
+  uint64_t Id() const { return id; }
 
  private:
   template <class T>
@@ -73,4 +76,6 @@ class Mesh {
   Vector3 boundsCenter;
   Vector3 boundsSize;
   uint64_t version = 0;
+  static inline uint64_t lastId = 0;
+  uint64_t id = ++lastId;
 };

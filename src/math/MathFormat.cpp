@@ -9,5 +9,10 @@ std::string MathFormat::Fixed(double value, int decimals) {
 }
 
 std::string MathFormat::Fixed(Vector3 value, int decimals) {
-  return "(" + Fixed(value.x, decimals) + ", " + Fixed(value.y, decimals) + ", " + Fixed(value.z, decimals) + ")";
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "(" + std::string at -O3.
+  std::string text = "(";
+  text.append(Fixed(value.x, decimals)).append(", ");
+  text.append(Fixed(value.y, decimals)).append(", ");
+  text.append(Fixed(value.z, decimals)).append(")");
+  return text;
 }

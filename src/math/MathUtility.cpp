@@ -13,9 +13,10 @@ float MathUtility::CalcProjectedAngle(Vector3 vector, Vector3 xAxis, Vector3 yAx
 
 float MathUtility::NormalizeRadian(float x) {
   float r = std::fabs(x);
-  // Whole turns are removed with a float truncation: it equals the 32-bit integer part wherever that exists and
-  // stays defined for angles beyond the integer range.
-  r = r - TwoPi * std::trunc(r / TwoPi);
+  float turns = std::trunc(r / TwoPi);
+  // Beyond 2^31 turns there is no 32-bit integer part, and the product would swamp the remainder; the exact
+  // remainder keeps such angles wrapped.
+  r = turns < 2147483648.0f ? r - TwoPi * turns : std::fmod(r, TwoPi);
   if (r >= Pi) r = r - TwoPi;
   return x < 0.0f ? -r : r;
 }

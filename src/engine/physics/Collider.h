@@ -1,0 +1,65 @@
+#pragma once
+// Base of the collider components. A collider belongs to the nearest RigidBody or ArticulationBody
+// on its node or an ancestor and moves with it; with none, it is static. Its shape follows the
+// collider node's pose and scale relative to that body. Friction 1 and restitution 0 by default.
+// Disabled colliders (enabled = false, or the node inactive) take no part in contacts or queries.
+#include <memory>
+
+#include "engine/Component.h"
+#include "engine/Serialization.h"
+#include "engine/Vector3.h"
+
+class btCollisionShape;
+class PhysicsScene;
+class RigidBody;
+class ArticulationBody;
+
+class Collider : public Component {
+ public:
+  // Trigger colliders report overlaps (ITriggerReceiver) and push nothing.
+  bool isTrigger = false;
+  float friction = 1;
+  float restitution = 0;
+
+  Collider();
+  ~Collider() override;
+
+  // The body this collider moves with, if any (at most one of the two is set).
+  RigidBody* AttachedRigidbody() const;
+  ArticulationBody* AttachedArticulationBody() const;
+
+  // Enables or disables the collider; setting `enabled` directly takes effect at the next step.
+  void SetEnabled(bool value);
+  // Call after changing a field of the shape (size, radius, isTrigger, friction, ...) or moving a
+  // static collider's node, so that the world sees the change before the next step or query.
+  void MarkChanged();
+
+  // False for a triangle mesh, which only a static collider can be.
+  virtual bool IsConvex() const { return true; }
+  // Nearest point of the collider's surface or interior to `position` (position itself when inside).
+  Vector3 ClosestPoint(Vector3 position);
+
+  // --- engine internals ---
+  // Builds the Bullet shape in the frame `frameFromNode` of its holder: the shape's own node maps to
+  // that frame by the given matrix (scale included). Returns null when the shape is empty.
+  virtual std::unique_ptr<btCollisionShape> BuildShape(const class Matrix4x4& colliderToFrame) const = 0;
+  // Volume of the shape at unit scale (for sharing a body's mass between its colliders).
+  virtual float ApproximateVolume(const Matrix4x4& colliderToFrame) const;
+  void OnActiveChanged(bool activeInHierarchy) override;
+  void OnDestroy() override;
+  class Internals;
+
+ private:
+  friend class PhysicsScene;
+  friend class RigidBody;
+  friend class Articulation;
+  friend class Internals;
+  PhysicsScene* scene = nullptr;
+  // Which body collected this collider last (for change notices), none for a static collider.
+  Component* holder = nullptr;
+  bool appliedEnabled = true;
+  // Static colliders own their collision object and shape.
+  std::unique_ptr<btCollisionShape> staticShape;
+  std::unique_ptr<class btCollisionObject> staticObject;
+  std::unique_ptr<struct PhysicsObjectInfo> staticInfo;
+};

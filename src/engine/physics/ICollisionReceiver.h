@@ -1,0 +1,18 @@
+#pragma once
+// Implemented by components that want contact reports. A report is delivered to every component
+// implementing it on the collider's node and, when different, on the node of the collider's body.
+// Reports arrive after PhysicsScene::Step returns. An exception thrown by a receiver ends that
+// one report (it is logged with Log::Exception); the other reports still go out.
+class Collision;
+
+class ICollisionReceiver {
+ public:
+  virtual ~ICollisionReceiver() = default;
+  // The pair started touching during the step.
+  virtual void OnCollisionEnter(const Collision&) {}
+  // The pair was touching in the previous step and still touches.
+  virtual void OnCollisionStay(const Collision&) {}
+  // The pair touched in the previous step and no longer does (the collision holds no contact then,
+  // only the colliders and bodies).
+  virtual void OnCollisionExit(const Collision&) {}
+};

@@ -1,0 +1,122 @@
+#pragma once
+// One independent physics world (Bullet), stepped by hand. A node subtree whose top carries a
+// PhysicsScene component simulates in that scene; every body and collider not under such a node
+// lives in PhysicsScene::Default() (the level's world). Two scenes never touch each other.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Serialization.h"
+#include "engine/Vector3.h"
+#include "engine/physics/RaycastHit.h"
+
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btMultiBodyConstraintSolver;
+class btMultiBodyDynamicsWorld;
+class btCollisionObject;
+struct btOverlapFilterCallback;
+class Collider;
+class RigidBody;
+class ArticulationBody;
+class Articulation;
+
+class PhysicsScene : public Component {
+  TW_FIELDS(PhysicsScene)
+
+ public:
+  template <class V>
+  void Fields(V& v) {
+    v("gravity", gravity);
+    v("timeScale", timeScale);
+    v("subSteps", subSteps);
+    v("solverIterations", solverIterations);
+    v("queriesHitTriggers", queriesHitTriggers);
+  }
+
+  // Casts "without length limit" use this distance.
+  static constexpr float kInfinity = 1e5f;
+  static constexpr uint32_t kAllLayers = 0xffffffffu;
+  // Every layer except layer 2 (the layer that queries skip by default).
+  static constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
+  enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
+  Vector3 gravity{0, -9.81f, 0};
+  // Multiplies the dt handed to Step.
+  float timeScale = 1;
+  // Bullet steps per Step; forces given with ForceMode::Force hold for all of them.
+  int subSteps = 4;
+  int solverIterations = 10;
+  // Whether queries with QueryTriggers::UseGlobal hit trigger colliders.
+  bool queriesHitTriggers = true;
+
+  PhysicsScene();
+  ~PhysicsScene() override;
+
+  // The scene of bodies that are under no node carrying a PhysicsScene.
+  static PhysicsScene& Default();
+  // The scene a node's bodies and colliders belong to: its nearest ancestor's (or own) PhysicsScene
+  // component, else Default().
+  static PhysicsScene& Of(const Node* node);
+
+  // Advances the world by dt × timeScale in `subSteps` equal Bullet steps, writes the bodies' poses
+  // back to their nodes, then delivers the contact and trigger reports of the step.
+  void Step(float dt);
+  // Simulated seconds so far (sum of scaled dt).
+  double SimulatedTime() const { return simulatedTime; }
+
+  // Brings the world up to date with the scene graph now (new, changed, re-parented or deactivated
+  // bodies and colliders; articulations rebuilt). Step and every query do this themselves; call it
+  // only to see a raw SetParent before the next step.
+  void Sync();
+
+  // Nearest hit along the ray, false when nothing is hit. direction need not be unit length.
+  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+               uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // Every collider the ray hits (one hit per collider, its nearest), sorted by distance (ties keep
+  // the world's order); returns the count. `hits` is cleared first.
+  int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance = kInfinity,
+                 uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // A sphere swept from origin along direction: every collider it touches on the way (one hit per
+  // collider), sorted by distance. Colliders that already overlap the sphere at the start are
+  // reported with distance 0.
+  int SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits,
+                    float maxDistance = kInfinity, uint32_t layerMask = kDefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::UseGlobal);
+  bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                  uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+  // Layer-collision matrix: colliders on layers a and b do not collide when ignored (both orders).
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+
+  // --- engine internals (used by the physics components) ---
+  btMultiBodyDynamicsWorld* World() const { return world.get(); }
+  uint32_t LayerCollisionMask(int layer) const { return layerMasks[layer & 31]; }
+  class Internals;
+
+ private:
+  friend class Internals;
+  void CreateWorld();
+  void ReleaseAll();
+
+  std::unique_ptr<btCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btMultiBodyConstraintSolver> solver;
+  std::unique_ptr<btMultiBodyDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  uint32_t layerMasks[32];
+  double simulatedTime = 0;
+
+  std::vector<Collider*> staticColliders;
+  std::vector<RigidBody*> rigidBodies;
+  std::vector<std::unique_ptr<Articulation>> articulations;
+  struct Report;
+  struct PairKey;
+  std::vector<Report> reports;
+  std::vector<Report> previousReports;
+  std::vector<ArticulationBody*> scratchBodies;
+};

@@ -1,0 +1,34 @@
+#include "engine/render/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/render/Window.h"
+
+Texture::~Texture() { ReleaseGl(); }
+
+void Texture::ReleaseGl() {
+  // Names of a context that has gone are gone with it; deleting them would touch another context.
+  if (glName && Window::ContextAlive(glGeneration)) glDeleteTextures(1, &glName);
+  glName = 0;
+  glGeneration = 0;
+}
+
+bool Texture::EnsureGlTexture() {
+  if (glName && glGeneration == Window::ContextGeneration()) return false;
+  glName = 0;
+  glGenTextures(1, &glName);
+  glGeneration = Window::ContextGeneration();
+  return true;
+}
+
+void Texture::ApplySampling(bool hasMips) {
+  GLint mag = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  GLint min = mag;
+  if (hasMips) min = filterMode == FilterMode::Point ? GL_NEAREST_MIPMAP_NEAREST
+                     : filterMode == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  GLint wrap = wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The system service's persisted record in the preferences, and the store of the game's own
+// serialisable record inside it. Unreadable stored text is kept under a backup key, never dropped.
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Serialization.h"
+#include "framework/SystemServiceSaveData.h"
+
+namespace Velbo::HyperCasual {
+
+class UserDataStore {
+ public:
+  static constexpr const char* Key = "Velbo.HyperCasual.SystemService.SaveData";
+  // Where a record that could not be read is kept before a fresh one replaces it.
+  static constexpr const char* UnreadableRecordKey = "Velbo.HyperCasual.SystemService.SaveData.Unreadable";
+  // Where unreadable game data is kept before the game's next save replaces it.
+  static constexpr const char* UnreadableUserDataKey = "Velbo.HyperCasual.SystemService.SaveData.UnreadableUserData";
+
+  explicit UserDataStore(Preferences& preferences) : preferences(&preferences) {}
+
+  // Reads the stored record; true when one was read. Otherwise the record is a first start's
+  // (defaultUrpDpi, no cascades), and any unreadable text is kept under UnreadableRecordKey.
+  bool Read(float defaultUrpDpi);
+  // Writes the whole record and flushes the preferences; false (logged) when the write failed.
+  bool Save();
+
+  SystemServiceSaveData& Record() { return record; }
+  const SystemServiceSaveData& Record() const { return record; }
+  Preferences& Prefs() { return *preferences; }
+
+  template <class T>
+  bool SaveUserData(const T& data) {
+    std::string text;
+    try {
+      FieldWriter writer;
+      text = writer.Write(data).dump();
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+      return false;
+    }
+    record.userData = std::move(text);
+    // A failed write keeps the new text in memory, so the next successful save still stores it.
+    return Save();
+  }
+
+  template <class T>
+  T LoadUserData() {
+    if (record.userData.empty()) return T();
+    try {
+      Json json = Json::parse(record.userData);
+      if (json.is_null()) return T();
+      T data;
+      FieldReader reader(json);
+      reader.Read(json, data, "userData");
+      return data;
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+      KeepUnreadable(UnreadableUserDataKey, record.userData);
+    }
+    return T();
+  }
+
+  bool HasUserData() const { return !record.userData.empty(); }
+
+ private:
+  void KeepUnreadable(const char* backupKey, const std::string& text);
+
+  Preferences* preferences;
+  SystemServiceSaveData record;
+};
+
+}  // namespace Velbo::HyperCasual

@@ -1,0 +1,201 @@
+#include "mesh/CutCheck.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "mesh/MeshText.h"
+#include "mesh/ModelGenerator.h"
+
+namespace {
+constexpr int Generations = 3;
+
+Vector3 RandomUnit(std::mt19937& random) {
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  for (;;) {
+    Vector3 v(g(random), g(random), g(random));
+    if (v.SqrMagnitude() > 1e-4f) return v.Normalized();
+  }
+}
+
+float Uniform(std::mt19937& random, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+int UniformInt(std::mt19937& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+
+// A plane that usually crosses the model: through a random point of its box, or through one of
+// its corners so that on-plane corners occur.
+Plane RandomPlane(std::mt19937& random, const Model& model) {
+  Vector3 n = RandomUnit(random);
+  Vector3 point;
+  if (UniformInt(random, 0, 3) == 0 && !model.VertexPositions().empty()) {
+    const auto& positions = model.VertexPositions();
+    point = positions[(size_t)UniformInt(random, 0, (int)positions.size() - 1)]->Value();
+  } else {
+    Model::Bounds b = model.CalcBounds();
+    point = b.center + Vector3(Uniform(random, -1, 1) * b.extents.x, Uniform(random, -1, 1) * b.extents.y,
+                               Uniform(random, -1, 1) * b.extents.z) * 0.8f;
+  }
+  return {n, -Vector3::Dot(n, point)};
+}
+}  // namespace
+
+void CutCheck::Result::Add(const Result& other) {
+  cases += other.cases;
+  cuts += other.cuts;
+  failures += other.failures;
+  cutErrors += other.cutErrors;
+  messages.insert(messages.end(), other.messages.begin(), other.messages.end());
+}
+
+bool CutCheck::IsCutError(const std::string& message) {
+  return message == "Infinite loop" || message == "Infinite loop detected." || message == "BAKANA";
+}
+
+std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex) {
+  if (piece.FaceCount() == 0) return "";
+  std::string problems;
+  std::string report;
+  if (!piece.Validate(&report)) {
+    problems += "invalid (" + report.substr(0, report.find('\n')) + ")";
+    for (const Face* f : piece.Faces())
+      if (!f->Validate()) {
+        problems += " " + f->Dump();
+        break;
+      }
+    problems += "; ";
+  }
+  if (!piece.IsClosed(true)) problems += "not closed; ";
+  if (!piece.IsAllFaceConvex()) {
+    problems += "non-convex face";
+    for (const Face* f : piece.Faces())
+      if (!f->IsConvex()) {
+        problems += " " + f->Dump();
+        break;
+      }
+    problems += "; ";
+  }
+  int caps = 0;
+  for (const Face* f : piece.Faces()) {
+    if (f->PrimitiveListIndex() != capListIndex) continue;
+    ++caps;
+    if (!(f->Normal() == capNormal)) {
+      problems += "cap face normal differs; ";
+      break;
+    }
+    const HalfEdge* e = f->FirstEdge();
+    bool vertexNormalsOk = true;
+    for (int i = 0; i < f->EdgeCount(); ++i, e = e->Next()) vertexNormalsOk &= e->Begin()->Normal() == capNormal;
+    if (!vertexNormalsOk) {
+      problems += "cap vertex normal differs; ";
+      break;
+    }
+    // The corners must actually wind around the cap normal, or the cap faces inward.
+    Vector3 p0 = f->FirstEdge()->BeginPosition(), p1 = f->FirstEdge()->EndPosition(),
+            p2 = f->FirstEdge()->Next()->EndPosition();
+    // Only triangles that are not slivers say anything: the sine of their angle at p0 must be
+    // well above float rounding.
+    Vector3 winding = Vector3::Cross(p1 - p0, p2 - p0);
+    double sine = winding.Magnitude() / ((double)(p1 - p0).Magnitude() * (p2 - p0).Magnitude() + 1e-30);
+    if (sine > 1e-4 && Vector3::Dot(winding / winding.Magnitude(), capNormal) < 0.99f) {
+      problems += "cap winds against its normal " + f->Dump() + "; ";
+      break;
+    }
+  }
+  (void)caps;
+  return problems;
+}
+
+std::string CutCheck::CheckCut(const Model& model, const Plane& plane, float tolerance, int capListIndex,
+                               std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError) {
+  cutError = false;
+  front = std::make_unique<Model>(model.Name() + "_f");
+  back = std::make_unique<Model>(model.Name() + "_b");
+  try {
+    model.Cut(*front, *back, plane, tolerance, capListIndex, Vector2(0.5f, 1.0f), 1.0f);
+  } catch (const std::exception& e) {
+    if (IsCutError(e.what())) {
+      cutError = true;
+      return "";
+    }
+    return std::string("threw \"") + e.what() + "\"; ";
+  }
+  std::string problems;
+  std::string f = CheckPiece(*front, -plane.normal, capListIndex);
+  if (!f.empty()) problems += "front: " + f;
+  std::string b = CheckPiece(*back, plane.normal, capListIndex);
+  if (!b.empty()) problems += "back: " + b;
+  double before = model.CalcVolume();
+  double after = (double)front->CalcVolume() + back->CalcVolume();
+  double error = std::fabs(after - before) / std::max(std::fabs(before), 1e-12);
+  if (!(error < VolumeTolerance))
+    problems += "volume " + std::to_string(before) + " became " + std::to_string(after) + "; ";
+  return problems;
+}
+
+std::unique_ptr<Model> CutCheck::RandomShape(uint32_t seed, std::string& description) {
+  std::mt19937 random(seed);
+  Vector2 u(0, 1), v(0.05f, 0.95f);
+  switch (seed % 3) {
+    case 0: {
+      int h = UniformInt(random, 3, 12), r = UniformInt(random, 1, 4);
+      float radius = Uniform(random, 0.2f, 1.0f), height = Uniform(random, 0.5f, 3.0f);
+      float rounding = Uniform(random, 0.05f, 0.5f) * height;
+      bool sharpen = UniformInt(random, 0, 1) == 1;
+      Vector3 axis = UniformInt(random, 0, 1) == 0 ? Vector3::up() : RandomUnit(random);
+      description = "capsule H=" + std::to_string(h) + " R=" + std::to_string(r) + (sharpen ? " flat" : " smooth");
+      auto m = ModelGenerator::GenerateCapsule("capsule", axis, radius, height, rounding, h, r, u, v);
+      if (sharpen) m->SharpenEdges();
+      return m;
+    }
+    case 1: {
+      int n = UniformInt(random, 3, 9);
+      float outer = Uniform(random, 0.3f, 1.5f), inner = outer * Uniform(random, 0.2f, 0.9f);
+      float height = Uniform(random, 0.3f, 2.0f);
+      Vector3 axis = UniformInt(random, 0, 1) == 0 ? Vector3::up() : RandomUnit(random);
+      description = "star n=" + std::to_string(n);
+      return ModelGenerator::GenerateStarCylinder("star", axis, outer, inner, n, height, 1.0f, u, v);
+    }
+    default: {
+      int d = UniformInt(random, 1, 6);
+      float radius = Uniform(random, 0.2f, 2.0f);
+      description = "sphere d=" + std::to_string(d);
+      return ModelGenerator::GenerateOctahedoronBasedSphere("sphere", radius, d, u, v);
+    }
+  }
+}
+
+CutCheck::Result CutCheck::RunCase(uint32_t seed) {
+  Result result;
+  result.cases = 1;
+  LogCapture quiet;
+  std::string description;
+  std::vector<std::unique_ptr<Model>> generation;
+  generation.push_back(RandomShape(seed, description));
+  std::mt19937 random(seed * 2654435761u + 1u);
+  for (int g = 1; g <= Generations; ++g) {
+    std::vector<std::unique_ptr<Model>> next;
+    for (auto& model : generation) {
+      if (model->FaceCount() == 0) continue;
+      Plane plane = RandomPlane(random, *model);
+      std::unique_ptr<Model> front, back;
+      bool cutError = false;
+      ++result.cuts;
+      std::string problems = CheckCut(*model, plane, 0.0f, g, front, back, cutError);
+      if (cutError) {
+        ++result.cutErrors;
+        continue;
+      }
+      if (!problems.empty()) {
+        ++result.failures;
+        result.messages.push_back("seed " + std::to_string(seed) + " (" + description + ") generation " +
+                                  std::to_string(g) + " plane " + MeshText::Format(plane.normal, 6) + " " +
+                                  MeshText::Fixed(plane.distance, 6) + ": " + problems);
+        continue;
+      }
+      next.push_back(std::move(front));
+      next.push_back(std::move(back));
+    }
+    generation = std::move(next);
+  }
+  return result;
+}

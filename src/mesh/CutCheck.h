@@ -1,0 +1,42 @@
+#pragma once
+// Property check of the plane cut: seeded random shapes cut by random planes over three
+// generations, every piece checked for consistency, closure, convex faces, cap normals and volume.
+// Shared by the test suite and the long-running cutcheck tool.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mesh/Model.h"
+#include "mesh/Plane.h"
+
+class CutCheck {
+ public:
+  struct Result {
+    int cases = 0;
+    int cuts = 0;
+    int failures = 0;
+    // Cuts that stopped with one of the cut's own error texts (allowed, counted apart).
+    int cutErrors = 0;
+    // One line per failure, naming the seed, the generation and what went wrong.
+    std::vector<std::string> messages;
+    void Add(const Result& other);
+  };
+
+  // Relative error allowed between the source volume and the sum of the pieces' volumes.
+  static constexpr double VolumeTolerance = 1e-4;
+
+  // Problems of one piece whose new caps are the faces in `capListIndex` with normal `capNormal`;
+  // empty when the piece is sound (an empty piece is sound).
+  static std::string CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex);
+  // Cuts `model` and checks both pieces and the volume balance; the pieces are returned for the
+  // next generation. Returns the problems found, empty when none.
+  static std::string CheckCut(const Model& model, const Plane& plane, float tolerance, int capListIndex,
+                              std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError);
+  // One seeded case: a random closed shape (capsule, star cylinder or octahedron sphere), cut by a
+  // random plane, then both pieces again, for three generations.
+  static Result RunCase(uint32_t seed);
+  // Whether `message` is one of the errors the cut itself raises when a walk bound trips.
+  static bool IsCutError(const std::string& message);
+  static std::unique_ptr<Model> RandomShape(uint32_t seed, std::string& description);
+};

@@ -1,0 +1,20 @@
+#pragma once
+// One point in space, shared by every corner of a model that lies exactly there.
+#include "engine/Vector3.h"
+
+class Vertex;
+
+class VertexPosition {
+ public:
+  explicit VertexPosition(Vector3 value_) : value(value_) {}
+  Vector3 Value() const { return value; }
+  Vertex* FirstVertex() const { return firstVertex; }
+  void SetFirstVertex(Vertex* v) { firstVertex = v; }
+  // Moves the point in place; the owner's dictionary is not rekeyed.
+  void Add(Vector3 delta) { value += delta; }
+  bool Validate() const { return firstVertex != nullptr; }
+
+ private:
+  Vector3 value;
+  Vertex* firstVertex = nullptr;
+};
