@@ -16,10 +16,13 @@ endfunction()
 
 # Links every object of our layers, so that components that register themselves from their
 # own source file (and are named only in data) are never dropped by the linker.
-function(tw_link_game target)
-  target_link_libraries(${target} PRIVATE tw_game)
+function(tw_link_layers target top)
+  set(stack tw_game tw_framework tw_mesh tw_math tw_engine)
+  list(FIND stack ${top} first)
+  list(SUBLIST stack ${first} -1 layers)
+  target_link_libraries(${target} PRIVATE ${top})
   set(archives)
-  foreach(lib tw_game tw_framework tw_mesh tw_math tw_engine)
+  foreach(lib ${layers})
     list(APPEND archives "$<TARGET_FILE:${lib}>")
   endforeach()
   # The whole archives come first on the link line; the normal library entries after them
@@ -27,8 +30,13 @@ function(tw_link_game target)
   target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
 endfunction()
 
-# tw_add_test_dir(NAME DIR): one GoogleTest binary for all tests under tests/DIR.
-function(tw_add_test_dir name dir)
+function(tw_link_game target)
+  tw_link_layers(${target} tw_game)
+endfunction()
+
+# tw_add_test_dir(NAME DIR LAYER): one GoogleTest binary for all tests under tests/DIR, linked
+# with LAYER and the layers below it.
+function(tw_add_test_dir name dir layer)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -36,7 +44,7 @@ function(tw_add_test_dir name dir)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TW_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  tw_link_game(${name})
+  tw_link_layers(${name} ${layer})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600

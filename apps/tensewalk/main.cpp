@@ -1,2 +1,150 @@
+// The game's executable: reads the options, finds the assets and the data folder, wires the
+// window, renderer and input into the main loop, and runs it windowed or headless.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/CommandLine.h"
+#include "engine/DataDirectory.h"
 #include "engine/Log.h"
-int main() { Log::Info("tensewalk"); return 0; }
+#include "engine/Node.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gui.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "TestScene.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Portrait, like the phones the game is made for.
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+
+// ImGui's pointer, in window pixels from the top-left, from the game's own input state so that
+// scripted input reaches the widgets too; the first touch wins over the mouse.
+void StartGuiFrame() {
+  bool touching = Input::TouchCount() > 0;
+  Vector2 p = touching ? Input::GetTouch(0).position : Input::MousePosition();
+  bool down = touching || Input::GetMouseButton(0);
+  bool present = touching || Input::MousePresent();
+  Vector2 topLeft = present ? Vector2(p.x, (float)Screen::Height() - 1 - p.y) : Vector2(-1, -1);
+  Gui::NewFrame(Time::UnscaledDeltaTime(), topLeft, down);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tensewalk: %s\nTry 'tensewalk --help'.\n", message.c_str());
+  return 2;
+}
+
+// The scene named by --scene; only the renderer's test scene exists until the game is wired in.
+std::unique_ptr<Node> BuildScene(const std::string& name) {
+  if (name.empty() || name == "test") return BuildTestScene();
+  return nullptr;
+}
+
+int Run(const CommandLine& options, Clock::time_point processStart) {
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
+
+  ScriptedInput script;
+  bool scripted = !options.input.empty();
+  if (scripted) {
+    try {
+      script.Load(options.input);
+    } catch (const std::exception& e) {
+      return UsageError(e.what());
+    }
+  }
+
+  std::unique_ptr<Node> scene = BuildScene(options.scene);
+  if (!scene) return UsageError("unknown scene '" + options.scene + "'");
+
+  bool screenshot = !options.screenshot.empty();
+  Application::Settings settings;
+  // Screenshot runs draw, but on the virtual clock, so that the same options give the same image.
+  settings.headless = options.headless || screenshot;
+  Application app(settings);
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  if (!options.headless) {
+    window = Window::Create(kWindowWidth, kWindowHeight, "Tensewalk");
+    if (!window) return 1;
+    renderer = Renderer::Create(*window);
+    if (!renderer) return 1;
+    // The game runs without widgets when ImGui cannot start; that is logged by Gui.
+    Gui::Init(*window);
+  }
+
+  long lastFrame = options.frames ? *options.frames : (screenshot ? 1 : -1);
+  bool screenshotOk = !screenshot;
+  app.hooks.pollInput = [&] {
+    Input::BeginFrame();
+    bool open = true;
+    if (window) {
+      Screen::SetSize(window->Width(), window->Height());
+      if (window->WindowWidth() > 0) Screen::SetPixelsPerPoint((float)window->Width() / (float)window->WindowWidth());
+      open = window->PollEvents([](const SDL_Event& e) {
+        Input::HandleSdlEvent(e);
+        if (Gui::IsInitialized()) Gui::ProcessEvent(e);
+      });
+    }
+    if (scripted) script.Apply(Time::UnscaledTime());
+    // Before the frame update, so that widgets can draw from Update and from routines.
+    if (Gui::IsInitialized()) StartGuiFrame();
+    return open;
+  };
+  if (renderer) {
+    app.hooks.render = [&] {
+      int w = window->Width(), h = window->Height();
+      renderer->Render(scene.get(), FindCamera(scene.get()), w, h);
+      if (Gui::IsInitialized()) Gui::Render();
+      // The back buffer is read before Swap, which may discard it.
+      if (screenshot && Time::FrameCount() == lastFrame) screenshotOk = renderer->SavePng(options.screenshot, w, h);
+      window->Swap();
+    };
+  }
+
+  if (lastFrame != 0) {
+    app.RunFrame();
+    if (options.verbose) {
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+      std::printf("Start-up: %.1f ms to the end of the first frame (%s)\n", ms, window ? "windowed" : "headless");
+    }
+    app.Run(lastFrame < 0 ? -1 : lastFrame - 1);
+  }
+  Preferences::SaveShared();
+  if (Gui::IsInitialized()) Gui::Shutdown();
+  return screenshotOk ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto processStart = Clock::now();
+  CommandLine options;
+  try {
+    options = CommandLine::Parse(argc, argv);
+  } catch (const CommandLine::Error& e) {
+    return UsageError(e.what());
+  }
+  if (options.help) {
+    std::fputs(CommandLine::Usage("tensewalk").c_str(), stdout);
+    return 0;
+  }
+  try {
+    return Run(options, processStart);
+  } catch (const std::exception& e) {
+    // Configuration that makes the game unplayable stops start-up with its message.
+    std::fprintf(stderr, "tensewalk: %s\n", e.what());
+    return 1;
+  }
+}

@@ -6,6 +6,8 @@
 // A CoRunner starts routines and resumes them once per frame; a wait begun in one frame is
 // looked at from the next frame on. A routine that throws is logged as an exception and ends;
 // a routine awaiting it resumes as if it had finished normally, and every other one goes on.
+// A lambda's captures live in the lambda object, not in the routine: a lambda routine must
+// outlive the routine, or take what it needs as parameters (which the routine's frame copies).
 #include <concepts>
 #include <coroutine>
 #include <exception>
@@ -83,15 +85,9 @@ class Co {
   bool Failed() const { return handle && handle.promise().failed; }
 
   // Awaiting a routine runs it at once, nested; the caller resumes when it has ended.
-  struct ChildAwaiter {
-    Co owned;
-    Handle child;
-    bool await_ready() const noexcept { return !child || child.done(); }
-    Handle await_suspend(Handle parent);
-    void await_resume() const noexcept {}
-  };
-  ChildAwaiter operator co_await() && { Handle h = handle; return ChildAwaiter{std::move(*this), h}; }
-  ChildAwaiter operator co_await() & { return ChildAwaiter{Co(), handle}; }
+  struct ChildAwaiter;
+  ChildAwaiter operator co_await() &&;
+  ChildAwaiter operator co_await() &;
 
   // Used by the wait types: suspend `h` until a later frame and `condition`, and take the
   // condition's error, if any, when it resumes.
@@ -107,6 +103,19 @@ class Co {
   }
   Handle handle;
 };
+
+struct Co::ChildAwaiter {
+  Co owned;  // empty when awaiting a routine held by the caller
+  Handle child;
+  bool await_ready() const noexcept { return !child || child.done(); }
+  Handle await_suspend(Handle parent);
+  void await_resume() const noexcept {}
+};
+inline Co::ChildAwaiter Co::operator co_await() && {
+  Handle h = handle;
+  return ChildAwaiter{std::move(*this), h};
+}
+inline Co::ChildAwaiter Co::operator co_await() & { return ChildAwaiter{Co(), handle}; }
 
 // Base of the wait types: remembers the routine so that it can hand over a condition's error.
 class CoWait {
@@ -127,12 +136,15 @@ struct NextFrame : CoWait {
   void await_suspend(Co::Handle h) { Begin(h, nullptr); }
 };
 
+// Times are sums of frame deltas; this much rounding must not cost a whole extra frame.
+inline constexpr double kCoTimeTolerance = 1e-6;
+
 // Resumes at the first frame at which `seconds` of game time (scaled) have passed.
 struct WaitForSeconds : CoWait {
   explicit WaitForSeconds(double s) : seconds(s) {}
   void await_suspend(Co::Handle h) {
     double until = Time::GameTime() + seconds;
-    Begin(h, [until] { return Time::GameTime() >= until; });
+    Begin(h, [until] { return Time::GameTime() >= until - kCoTimeTolerance; });
   }
   double seconds;
 };
@@ -142,7 +154,7 @@ struct WaitForSecondsRealtime : CoWait {
   explicit WaitForSecondsRealtime(double s) : seconds(s) {}
   void await_suspend(Co::Handle h) {
     double until = Time::UnscaledTime() + seconds;
-    Begin(h, [until] { return Time::UnscaledTime() >= until; });
+    Begin(h, [until] { return Time::UnscaledTime() >= until - kCoTimeTolerance; });
   }
   double seconds;
 };

@@ -8,11 +8,6 @@ CoRunner::~CoRunner() {
   for (auto& r : routines) r->co = Co();
 }
 
-CoRunner& CoRunner::Shared() {
-  static CoRunner runner;
-  return runner;
-}
-
 CoRunner::Id CoRunner::Start(Co routine, const void* owner) {
   if (!routine.Valid() || routine.handle.promise().started || routine.IsDone()) {
     Log::Error("CoRunner::Start: the routine is empty or already started");
@@ -26,11 +21,12 @@ CoRunner::Id CoRunner::Start(Co routine, const void* owner) {
   p.started = true;
   p.chain = &r->chain;
   r->chain.leaf = r->co.handle;
+  Id id = r->id;
   Routine& ref = *r;
   routines.push_back(std::move(r));
   Resume(ref);
-  if (tickDepth == 0) Compact();
-  return ref.finished ? ref.id : ref.id;
+  if (tickDepth == 0 && resuming.empty()) Compact();
+  return id;
 }
 
 void CoRunner::Resume(Routine& r) {

@@ -16,9 +16,6 @@ class CoRunner {
   CoRunner(const CoRunner&) = delete;
   CoRunner& operator=(const CoRunner&) = delete;
 
-  // The runner that the main loop ticks.
-  static CoRunner& Shared();
-
   // Takes the routine and runs it up to its first wait; `owner` tags it for StopOwnedBy.
   // Returns 0 for an empty or already started routine (logged).
   Id Start(Co routine, const void* owner = nullptr);

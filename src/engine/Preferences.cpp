@@ -35,6 +35,8 @@ Preferences& Preferences::Shared() {
   return *slot;
 }
 
+bool Preferences::SaveShared() { return !SharedSlot() || SharedSlot()->Save(); }
+
 void Preferences::ResetShared() { SharedSlot().reset(); }
 
 void Preferences::Load() {

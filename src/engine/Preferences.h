@@ -17,6 +17,8 @@ class Preferences {
 
   // The store in DataDirectory::Path(), opened on first use.
   static Preferences& Shared();
+  // Saves the shared store if it was opened (at exit); true when there was nothing to do.
+  static bool SaveShared();
   // Forgets the shared store (tests, or after the data folder changed); unsaved changes are lost.
   static void ResetShared();
 

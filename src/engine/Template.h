@@ -36,7 +36,9 @@ class Template {
 // Builds the template as the last child of `parent`, keeping the template's local placement.
 // References inside the tree are resolved first, then OnCreated runs on every component,
 // children before their parents and components in order on each node. A malformed template
-// raises SerializationError (file, key and reason) and leaves `parent` unchanged.
+// raises SerializationError (file, key and reason) and leaves `parent` unchanged. Under an
+// inactive parent (or on an inactive node) components hear OnActiveChanged(false) before
+// OnCreated.
 Node* Instantiate(const Template& tpl, Node* parent);
 
 // Copies `source` and its subtree as the last child of `parent` through the components'

@@ -3,8 +3,8 @@
 namespace Velbo::HyperCasual {
 
 bool UserDataStore::Read(float defaultUrpDpi) {
-  bool stored = preferences->HasKey(Key);
-  std::string text = preferences->GetString(Key, "");
+  bool stored = Prefs().HasKey(Key);
+  std::string text = Prefs().GetString(Key, "");
   Log::Info("SaveData: " + text);
   if (!text.empty()) {
     try {
@@ -32,13 +32,13 @@ bool UserDataStore::Read(float defaultUrpDpi) {
 }
 
 bool UserDataStore::Save() {
-  preferences->SetString(Key, ToJson(record).dump());
-  return preferences->Save();
+  Prefs().SetString(Key, ToJson(record).dump());
+  return Prefs().Save();
 }
 
 void UserDataStore::KeepUnreadable(const char* backupKey, const std::string& text) {
-  preferences->SetString(backupKey, text);
-  preferences->Save();
+  Prefs().SetString(backupKey, text);
+  Prefs().Save();
   Log::Error(std::string("SystemService: unreadable data kept under \"") + backupKey + "\" (" +
              std::to_string(text.size()) + " characters); starting fresh.");
 }

@@ -18,7 +18,9 @@ class UserDataStore {
   // Where unreadable game data is kept before the game's next save replaces it.
   static constexpr const char* UnreadableUserDataKey = "Velbo.HyperCasual.SystemService.SaveData.UnreadableUserData";
 
-  explicit UserDataStore(Preferences& preferences) : preferences(&preferences) {}
+  // Without a store given, the shared preferences are used from the first read or write on.
+  explicit UserDataStore(Preferences* preferences = nullptr) : preferences(preferences) {}
+  void SetPreferences(Preferences& p) { preferences = &p; }
 
   // Reads the stored record; true when one was read. Otherwise the record is a first start's
   // (defaultUrpDpi, no cascades), and any unreadable text is kept under UnreadableRecordKey.
@@ -28,7 +30,7 @@ class UserDataStore {
 
   SystemServiceSaveData& Record() { return record; }
   const SystemServiceSaveData& Record() const { return record; }
-  Preferences& Prefs() { return *preferences; }
+  Preferences& Prefs() { return preferences ? *preferences : Preferences::Shared(); }
 
   template <class T>
   bool SaveUserData(const T& data) {

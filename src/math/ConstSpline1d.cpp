@@ -10,11 +10,6 @@ ConstSpline1d::ConstSpline1d(const std::vector<float>& points, const std::vector
 
 void ConstSpline1d::Initialize(const std::vector<float>& srcPoints, const std::vector<float>& srcTimes) {
   std::vector<float> points, times;
-  SplineUtility::FilterPoints(srcPoints, srcTimes, points, times);
-  intervals.clear();
-  if (points.size() == 1) {
-    intervals.emplace_back(points[0], 0.0f);
-    return;
-  }
+  if (!BeginIntervals(srcPoints, srcTimes, points, times)) return;
   for (size_t i = 0; i + 1 < points.size(); ++i) intervals.emplace_back(0.0f, points[i], times[i], times[i + 1]);
 }

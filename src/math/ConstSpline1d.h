@@ -3,7 +3,7 @@
 // beyond the end); the last point's value only closes the last interval and is never returned.
 #include <vector>
 
-#include "math/ISpline1d.h"
+#include "math/ISpline.h"
 #include "math/IntervalSpline.h"
 #include "math/LinearSplineInterval1d.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "math/CubicSplineInterval3d.h"
-#include "math/ISpline3d.h"
+#include "math/ISpline.h"
 #include "math/IntervalSpline.h"
 
 class CubicSpline3d : public IntervalSpline<CubicSplineInterval3d, ISpline3d> {

@@ -23,5 +23,16 @@ class IntervalSpline : public Interface {
   const std::vector<I>& Intervals() const { return intervals; }
 
  protected:
+  // Start of every Initialize: filters the points (SplineUtility::FilterPoints) into points and times and starts
+  // the list, empty for no point and one constant piece at time 0 for a single point. True when there are pieces
+  // between points left to build.
+  bool BeginIntervals(const std::vector<Value>& srcPoints, const std::vector<float>& srcTimes,
+                      std::vector<Value>& points, std::vector<float>& times) {
+    SplineUtility::FilterPoints(srcPoints, srcTimes, points, times);
+    intervals.clear();
+    if (points.size() == 1) intervals.emplace_back(points[0], 0.0f);
+    return points.size() >= 2;
+  }
+
   std::vector<I> intervals;
 };

@@ -2,7 +2,7 @@
 // A 3D polyline through its points, linear in time between them.
 #include <vector>
 
-#include "math/ISpline3d.h"
+#include "math/ISpline.h"
 #include "math/IntervalSpline.h"
 #include "math/LinearSplineInterval3d.h"
 

@@ -13,14 +13,8 @@ NaturalCubicSpline::NaturalCubicSpline(const std::vector<Vector3>& points, const
 void NaturalCubicSpline::Initialize(const std::vector<Vector3>& srcPoints, const std::vector<float>& srcTimes) {
   std::vector<Vector3> p;
   std::vector<float> t;
-  SplineUtility::FilterPoints(srcPoints, srcTimes, p, t);
-  intervals.clear();
+  if (!BeginIntervals(srcPoints, srcTimes, p, t)) return;
   size_t n = p.size();
-  if (n == 1) {
-    intervals.emplace_back(p[0], 0.0f);
-    return;
-  }
-  if (n == 0) return;
   // Unknowns c_i, half the second derivative at each point; the end rows pin them to 0.
   std::vector<float> a(n * 3, 0.0f);
   std::vector<Vector3> b(n, Vector3::zero());

@@ -11,6 +11,7 @@ class PerlinNoise {
   // Draws a float uniformly from [minIncluded, maxIncluded].
   using RandomRange = std::function<float(float minIncluded, float maxIncluded)>;
 
+  // A tableResolution below 1 is taken as 1 (a table needs a cell to be read).
   // Gradient angles from a clock-seeded generator: the field differs from run to run.
   PerlinNoise(float persistence, int octaves, int tableResolution, float tableWorldSize);
   // Gradient angles drawn from `random` (e.g. the engine's shared generator, for reproducible runs).

@@ -11,12 +11,7 @@ PlateauCubicSpline::PlateauCubicSpline(const std::vector<Vector3>& points, const
 void PlateauCubicSpline::Initialize(const std::vector<Vector3>& srcPoints, const std::vector<float>& srcTimes) {
   std::vector<Vector3> p;
   std::vector<float> t;
-  SplineUtility::FilterPoints(srcPoints, srcTimes, p, t);
-  intervals.clear();
-  if (p.size() == 1) {
-    intervals.emplace_back(p[0], 0.0f);
-    return;
-  }
+  if (!BeginIntervals(srcPoints, srcTimes, p, t)) return;
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     intervals.push_back(CubicSplineInterval3d::CreateVelocityZero(p[i], p[i + 1], t[i], t[i + 1]));
   }

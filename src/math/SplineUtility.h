@@ -44,9 +44,9 @@ struct SplineUtility {
   static Vector3 CalcDerivativeField(const std::vector<I>& intervals, float centerT, Vector3 point, int iteration);
 
   // The point nearest to `point` on the polyline through `iteration` evenly spaced samples of the curve (at
-  // least 2 are used), its time in tOut. The chords inside an interval whose box is no nearer than the best chord
-  // so far are skipped, which never changes the answer.
-  // A curve of a single time answers its only point; without intervals the zero vector and time 0.
+  // least 2 are used; the first at its begin time, the last at its end time), with its time in tOut. The chords
+  // inside an interval whose box is no nearer than the best chord so far are skipped, which never changes the
+  // answer. A curve of a single time answers its only point; without intervals the zero vector and time 0.
   template <ISplineInterval<Vector3> I>
   static Vector3 FindNearest(float& tOut, const std::vector<I>& intervals, Vector3 point, int iteration);
 
@@ -190,19 +190,25 @@ Vector3 SplineUtility::FindNearest(float& tOut, const std::vector<I>& intervals,
   Vector3 prev = Evaluate(intervals, t0);
   float best = std::numeric_limits<float>::max();
   float next = t0 + step;
-  for (size_t n = 0; n < intervals.size(); ++n) {
+  // Samples after the first still to take. The sample times are accumulated, so rounding can carry the last one
+  // past the curve's end; counting them and pinning the last one to the end keeps the end of the curve in the
+  // search (else a point near the end would be matched a whole step before it).
+  int remaining = iteration - 1;
+  size_t lastInterval = intervals.size() - 1;
+  for (size_t n = 0; n < intervals.size() && remaining > 0; ++n) {
     const I& interval = intervals[n];
     float t1 = interval.EndT();
-    if (t1 <= next) continue;
-    // The sample count is bounded by the whole curve's, whatever the rounding of the times.
-    float samplesAfterFirst = std::fmin(std::trunc((t1 - next) / step), static_cast<float>(iteration));
-    int k = static_cast<int>(samplesAfterFirst);
+    bool isLast = n == lastInterval;
+    // An interval without a sample is passed by.
+    if (!isLast && t1 <= next) continue;
+    int k = remaining - 1;
+    if (!isLast) k = static_cast<int>(std::fmin(std::trunc((t1 - next) / step), static_cast<float>(k)));
     // An interval whose box is no nearer than the best chord so far is passed over, except for the chord that
     // enters it: that one starts at a sample before the interval, outside the box, so the box does not bound it.
     bool passedOver = n != 0 && !(interval.MinimumSqDistance(point) < best);
     int lastChord = passedOver ? 0 : k;
     for (int i = 0; i <= lastChord; ++i) {
-      float s = next + step * static_cast<float>(i);
+      float s = isLast && i == k ? t1 : next + step * static_cast<float>(i);
       Vector3 cur = interval.Evaluate(s);
       float sqDistance;
       float along = FindNearestToLineSegment(sqDistance, prev, cur - prev, point);
@@ -214,6 +220,7 @@ Vector3 SplineUtility::FindNearest(float& tOut, const std::vector<I>& intervals,
       prev = cur;
     }
     next += step * static_cast<float>(k + 1);
+    remaining -= k + 1;
     if (passedOver) prev = interval.Evaluate(next - step);
   }
   return result;

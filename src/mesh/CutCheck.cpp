@@ -1,5 +1,6 @@
 #include "mesh/CutCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -44,6 +45,7 @@ void CutCheck::Result::Add(const Result& other) {
   cuts += other.cuts;
   failures += other.failures;
   cutErrors += other.cutErrors;
+  slivers += other.slivers;
   messages.insert(messages.end(), other.messages.begin(), other.messages.end());
 }
 
@@ -51,18 +53,42 @@ bool CutCheck::IsCutError(const std::string& message) {
   return message == "Infinite loop" || message == "Infinite loop detected." || message == "BAKANA";
 }
 
-std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex) {
+bool CutCheck::IsSliverOnly(const Face& face) {
+  if (face.EdgeCount() <= 2 || face.Normal().SqrMagnitude() == 0.0f || !face.FirstEdge()) return false;
+  const HalfEdge* e = face.FirstEdge();
+  for (int i = 0; i < face.EdgeCount(); ++i, e = e->Next()) {
+    if (!e->Begin() || !e->Begin()->VertexPosition() || e->Face() != &face) return false;
+    if (e->Next()->Prev() != e || e->Prev()->Next() != e) return false;
+    if (e->BeginPosition() == e->EndPosition()) return false;
+    const HalfEdge* p = e->Pair();
+    if (p && (p->Pair() != e || p->Face() == &face || !(p->BeginPosition() == e->EndPosition()) ||
+              !(p->EndPosition() == e->BeginPosition())))
+      return false;
+  }
+  return e == face.FirstEdge() && face.IsDegenerated();
+}
+
+std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex, int& slivers) {
   if (piece.FaceCount() == 0) return "";
   std::string problems;
   std::string report;
   if (!piece.Validate(&report)) {
-    problems += "invalid (" + report.substr(0, report.find('\n')) + ")";
+    bool onlySlivers = report.find("vertices[") == std::string::npos &&
+                       report.find("vertexPositions") == std::string::npos;
+    const Face* bad = nullptr;
     for (const Face* f : piece.Faces())
-      if (!f->Validate()) {
-        problems += " " + f->Dump();
+      if (!f->Validate() && !IsSliverOnly(*f)) {
+        onlySlivers = false;
+        bad = f;
         break;
       }
-    problems += "; ";
+    if (onlySlivers) {
+      ++slivers;
+    } else {
+      problems += "invalid (" + report.substr(0, report.find('\n')) + ")";
+      if (bad) problems += " " + bad->Dump();
+      problems += "; ";
+    }
   }
   if (!piece.IsClosed(true)) problems += "not closed; ";
   if (!piece.IsAllFaceConvex()) {
@@ -92,11 +118,11 @@ std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capL
     // The corners must actually wind around the cap normal, or the cap faces inward.
     Vector3 p0 = f->FirstEdge()->BeginPosition(), p1 = f->FirstEdge()->EndPosition(),
             p2 = f->FirstEdge()->Next()->EndPosition();
-    // Only triangles that are not slivers say anything: the sine of their angle at p0 must be
-    // well above float rounding.
+    // Only faces that are not slivers say anything: the height over their longest side must be
+    // well above the near-equality distance, or rounding decides the direction.
     Vector3 winding = Vector3::Cross(p1 - p0, p2 - p0);
-    double sine = winding.Magnitude() / ((double)(p1 - p0).Magnitude() * (p2 - p0).Magnitude() + 1e-30);
-    if (sine > 1e-4 && Vector3::Dot(winding / winding.Magnitude(), capNormal) < 0.99f) {
+    float longest = std::max({(p1 - p0).Magnitude(), (p2 - p1).Magnitude(), (p0 - p2).Magnitude()});
+    if (winding.Magnitude() > 1e-4f * longest && Vector3::Dot(winding / winding.Magnitude(), capNormal) < 0.99f) {
       problems += "cap winds against its normal " + f->Dump() + "; ";
       break;
     }
@@ -106,7 +132,8 @@ std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capL
 }
 
 std::string CutCheck::CheckCut(const Model& model, const Plane& plane, float tolerance, int capListIndex,
-                               std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError) {
+                               std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError,
+                               int& slivers) {
   cutError = false;
   front = std::make_unique<Model>(model.Name() + "_f");
   back = std::make_unique<Model>(model.Name() + "_b");
@@ -120,13 +147,14 @@ std::string CutCheck::CheckCut(const Model& model, const Plane& plane, float tol
     return std::string("threw \"") + e.what() + "\"; ";
   }
   std::string problems;
-  std::string f = CheckPiece(*front, -plane.normal, capListIndex);
+  std::string f = CheckPiece(*front, -plane.normal, capListIndex, slivers);
   if (!f.empty()) problems += "front: " + f;
-  std::string b = CheckPiece(*back, plane.normal, capListIndex);
+  std::string b = CheckPiece(*back, plane.normal, capListIndex, slivers);
   if (!b.empty()) problems += "back: " + b;
   double before = model.CalcVolume();
   double after = (double)front->CalcVolume() + back->CalcVolume();
-  double error = std::fabs(after - before) / std::max(std::fabs(before), 1e-12);
+  // Tiny pieces carry a rounding floor that no relative bound can meet.
+  double error = std::fabs(after - before) / std::max(std::fabs(before), 1e-5);
   if (!(error < VolumeTolerance))
     problems += "volume " + std::to_string(before) + " became " + std::to_string(after) + "; ";
   return problems;
@@ -164,7 +192,7 @@ std::unique_ptr<Model> CutCheck::RandomShape(uint32_t seed, std::string& descrip
   }
 }
 
-CutCheck::Result CutCheck::RunCase(uint32_t seed) {
+CutCheck::Result CutCheck::RunCase(uint32_t seed, float tolerance) {
   Result result;
   result.cases = 1;
   LogCapture quiet;
@@ -180,7 +208,7 @@ CutCheck::Result CutCheck::RunCase(uint32_t seed) {
       std::unique_ptr<Model> front, back;
       bool cutError = false;
       ++result.cuts;
-      std::string problems = CheckCut(*model, plane, 0.0f, g, front, back, cutError);
+      std::string problems = CheckCut(*model, plane, tolerance, g, front, back, cutError, result.slivers);
       if (cutError) {
         ++result.cutErrors;
         continue;

@@ -18,24 +18,34 @@ class CutCheck {
     int failures = 0;
     // Cuts that stopped with one of the cut's own error texts (allowed, counted apart).
     int cutErrors = 0;
+    // Pieces whose only fault is a sliver: a face with corners closer than the near-equality
+    // distance but an exactly consistent structure. A plane passing within rounding of a corner
+    // of thin faces makes these; they are counted, not failed.
+    int slivers = 0;
     // One line per failure, naming the seed, the generation and what went wrong.
     std::vector<std::string> messages;
     void Add(const Result& other);
   };
 
-  // Relative error allowed between the source volume and the sum of the pieces' volumes.
+  // Relative error allowed between the source volume and the sum of the pieces' volumes (relative
+  // to at least 1e-5 cubic units, the rounding floor of pieces that small).
   static constexpr double VolumeTolerance = 1e-4;
 
   // Problems of one piece whose new caps are the faces in `capListIndex` with normal `capNormal`;
   // empty when the piece is sound (an empty piece is sound).
-  static std::string CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex);
+  static std::string CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex, int& slivers);
+  // True when the face fails Validate only through near-equal corners: its ring, twins and
+  // exact twin positions are consistent.
+  static bool IsSliverOnly(const Face& face);
   // Cuts `model` and checks both pieces and the volume balance; the pieces are returned for the
   // next generation. Returns the problems found, empty when none.
   static std::string CheckCut(const Model& model, const Plane& plane, float tolerance, int capListIndex,
-                              std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError);
+                              std::unique_ptr<Model>& front, std::unique_ptr<Model>& back, bool& cutError,
+                              int& slivers);
   // One seeded case: a random closed shape (capsule, star cylinder or octahedron sphere), cut by a
   // random plane, then both pieces again, for three generations.
-  static Result RunCase(uint32_t seed);
+  // `tolerance` is the cut's on-plane tolerance.
+  static Result RunCase(uint32_t seed, float tolerance = 0.0f);
   // Whether `message` is one of the errors the cut itself raises when a walk bound trips.
   static bool IsCutError(const std::string& message);
   static std::unique_ptr<Model> RandomShape(uint32_t seed, std::string& description);

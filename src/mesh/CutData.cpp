@@ -42,16 +42,6 @@ bool CutData::IsInFrontOfEdge(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd,
   return *value;
 }
 
-bool CutData::IsNearOrInFrontOfEdge(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 normal, float margin) {
-  auto [value, inserted] =
-      nearPointInclusions.TryEmplace(PointinclusionKey{point, edgeBegin, edgeEnd, normal}, false);
-  if (inserted) {
-    Vector3 edge = edgeEnd - edgeBegin;
-    *value = Vector3::Dot(point - edgeBegin, Vector3::Cross(normal, edge)) >= -margin * edge.Magnitude();
-  }
-  return *value;
-}
-
 bool CutData::EdgeSideTest(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 faceNormal) {
   return Vector3::Dot(point - edgeBegin, Vector3::Cross(faceNormal, edgeEnd - edgeBegin)) >= 0.0f;
 }

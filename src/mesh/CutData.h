@@ -49,9 +49,6 @@ class CutData {
   float GetCrossValue(Vector3 normal, Vector3 p0, Vector3 p1, Vector3 p2);
   // True when point lies on the inner side of the directed edge (or on its line).
   bool IsInFrontOfEdge(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 normal);
-  // Also true when point lies behind the edge's line by at most `margin` (model units); cached
-  // apart from IsInFrontOfEdge.
-  bool IsNearOrInFrontOfEdge(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 normal, float margin);
   // (point - edgeBegin) · (faceNormal x (edgeEnd - edgeBegin)) >= 0, uncached.
   static bool EdgeSideTest(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 faceNormal);
 
@@ -61,7 +58,6 @@ class CutData {
   EdgeSet backCutEdges;
   FlatHashMap<EdgeRun, float, EdgeRun::Hash> edgeCrossValues;
   FlatHashMap<PointinclusionKey, bool, PointinclusionKey::Hash> pointInclusions;
-  FlatHashMap<PointinclusionKey, bool, PointinclusionKey::Hash> nearPointInclusions;
   FlatHashMap<VertexPair, Vertex*, VertexPair::Hash> vertices;
   FlatHashMap<PositionPair, VertexPosition*, PositionPair::Hash> vertexPositions;
   FlatHashMap<Vector3, float, Vector3ExactHash> signedDistances;

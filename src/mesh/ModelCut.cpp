@@ -1,5 +1,6 @@
 // The plane cut of Model: sorting and splitting the faces, following the section loops, building
 // and carving the caps.
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -12,8 +13,9 @@ constexpr int MaxFaceWalk = 9999;
 constexpr int MaxRotationSteps = 1000;
 constexpr int MaxLoopsPerPiece = 100;
 constexpr int MaxCarvings = 999;
-// Float rounding of section corners that lie on one straight line, in model units.
-constexpr float StraightCornerHeight = 1e-6f;
+// A corner this close to the line through its neighbours counts as straight (model units): the
+// near-equality distance of positions, below which validation calls two points the same.
+constexpr float StraightCornerHeight = 1e-5f;
 }  // namespace
 
 void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
@@ -21,6 +23,13 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
   const float t = onPlaneTorrelance;
   CutData cutData;
   cutData.signedDistances.Reserve(positionList.size());
+  // Each piece may receive up to all of the source; sizing once avoids rehashing while copying.
+  for (Model* piece : {&front, &back}) {
+    piece->vertexDic.Reserve(vertices.size());
+    piece->vertexPositions.Reserve(positionList.size());
+    piece->vertices.reserve(vertices.size());
+    piece->faces.reserve(faces.size());
+  }
   for (const Face* face : faces) {
     bool hasFront = false, hasBack = false;
     const HalfEdge* e = face->FirstEdge();
@@ -114,10 +123,28 @@ void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFa
 
 void Model::AddCutFace(CutData& cutData, const Plane& plane, float t, Vector2 uvCenter, float uvScale,
                        int primitiveListIndex, CutData::EdgeSet& cutEdges, bool againstPlane) {
-  if (FindCutEdgeLoop(cutData, plane, t, cutEdges))
-    DivideToConvex(CreateCutFace(cutData, plane, uvCenter, uvScale, primitiveListIndex, againstPlane), cutData);
-  else
+  if (!FindCutEdgeLoop(cutData, plane, t, cutEdges)) {
     Log::Warning("Not looped.");
+    return;
+  }
+  // A section that pinches at a corner the plane passes exactly through visits that corner's
+  // position twice; such a loop is split there into simple loops, each of which gets its own cap.
+  std::vector<Vertex*> loop;
+  loop.swap(cutData.faceVertices);
+  std::vector<Vertex*> pending;
+  auto emit = [&](std::vector<Vertex*>::iterator from) {
+    cutData.faceVertices.assign(from, pending.end());
+    pending.erase(from, pending.end());
+    if (cutData.faceVertices.size() >= 3)
+      DivideToConvex(CreateCutFace(cutData, plane, uvCenter, uvScale, primitiveListIndex, againstPlane), cutData);
+  };
+  for (Vertex* v : loop) {
+    auto seen = std::find_if(pending.begin(), pending.end(),
+                             [v](const Vertex* u) { return u->VertexPosition() == v->VertexPosition(); });
+    if (seen != pending.end()) emit(seen);
+    pending.push_back(v);
+  }
+  emit(pending.begin());
 }
 
 bool Model::FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutData::EdgeSet& cutEdges) {
@@ -209,14 +236,19 @@ bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centerEdge, CutData& cutD
   // The careful pass also counts corners within rounding of the triangle's border as on it:
   // section corners on one line are only nearly collinear, and an ear that skips past them
   // leaves a polygon of collinear corners that can only be carved into slivers.
+  // Point tests are nearly all distinct within a cut, so they are computed rather than cached (a
+  // cache of them grows with the square of the cap's corners). The chord r->p is tested first: it
+  // rejects most corners at once.
   const float margin = allowStraight ? 0.0f : StraightCornerHeight;
-  auto inFront = [&](Vector3 x, Vector3 a, Vector3 b) {
-    return margin == 0.0f ? cutData.IsInFrontOfEdge(x, a, b, f) : cutData.IsNearOrInFrontOfEdge(x, a, b, f, margin);
-  };
+  const Vector3 dRp = p - r, dPq = q - p, dQr = r - q;
+  const Vector3 inRp = Vector3::Cross(f, dRp), inPq = Vector3::Cross(f, dPq), inQr = Vector3::Cross(f, dQr);
+  const float limRp = -margin * dRp.Magnitude(), limPq = -margin * dPq.Magnitude(), limQr = -margin * dQr.Magnitude();
   const HalfEdge* x = removedEnd->Next();
   for (int i = 0; i < face->EdgeCount() - 3; ++i, x = x->Next()) {
     Vector3 xp = x->BeginPosition();
-    if (inFront(xp, p, q) && inFront(xp, q, r) && inFront(xp, r, p)) return false;
+    if (Vector3::Dot(xp - r, inRp) >= limRp && Vector3::Dot(xp - p, inPq) >= limPq &&
+        Vector3::Dot(xp - q, inQr) >= limQr)
+      return false;
   }
   // The new triangle takes over the twins of the two edges it removes from the face.
   if (!removedBegin->Pair() || !centerEdge->Pair()) throw std::runtime_error("Cut face edge without pair");

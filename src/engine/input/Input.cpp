@@ -13,6 +13,17 @@ int ButtonIndex(Uint8 sdlButton) {
     default: return -1;
   }
 }
+
+// Only devices that SDL lists are asked about: SDL's lookup of an unknown device sets an error, which
+// crashes when SDL is not initialised (tests, headless runs).
+bool IsIndirect(SDL_TouchID device) {
+  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+    if (SDL_GetTouchDevice(i) != device) continue;
+    SDL_TouchDeviceType type = SDL_GetTouchDeviceType(device);
+    return type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+  }
+  return false;
+}
 }  // namespace
 
 Input::State Input::state;
@@ -100,10 +111,7 @@ void Input::OnFinger(const SDL_TouchFingerEvent& e) {
     added.touch.position = position;
     added.touch.phase = TouchPhase::Began;
     added.framePosition = position;
-    if (e.touchId != kInjectedTouchId) {
-      SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.touchId);
-      added.touch.indirect = type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
-    }
+    added.touch.indirect = IsIndirect(e.touchId);
     state.touches.push_back(added);
     return;
   }
@@ -121,7 +129,6 @@ void Input::OnFinger(const SDL_TouchFingerEvent& e) {
 }
 
 void Input::BeginFrame() {
-  ++state.frameCount;
   for (int b = 0; b < kMouseButtonCount; ++b) state.buttonDown[b] = state.buttonUp[b] = false;
   state.scrollDelta = Vector2::zero();
   std::erase_if(state.touches, [](const TrackedTouch& t) { return t.touch.phase == TouchPhase::Ended; });

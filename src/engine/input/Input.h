@@ -38,9 +38,6 @@ class Input {
   // Starts a frame: ends the previous frame's went-down and went-up flags, drops the touches that
   // ended, makes the others stationary and clears the scroll delta. Call before the frame's events.
   static void BeginFrame();
-  // Number of BeginFrame calls so far: the input's frame counter, which hit tests stamp pointers
-  // with and end-of-frame pruning compares against.
-  static int FrameCount() { return state.frameCount; }
 
   // True once a real mouse event arrived (SDL's mouse events synthesised from touches do not count).
   static bool MousePresent() { return state.mousePresent; }
@@ -84,7 +81,6 @@ class Input {
     bool buttonUp[kMouseButtonCount] = {};
     bool touchSeen = false;
     bool focus = true;
-    int frameCount = 0;
     std::vector<TrackedTouch> touches;
   };
 

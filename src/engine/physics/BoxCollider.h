@@ -17,6 +17,6 @@ class BoxCollider : public Collider {
   Vector3 center;
   Vector3 size{1, 1, 1};
 
-  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame) const override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const override;
   float ApproximateVolume(const Matrix4x4& colliderToFrame) const override;
 };

@@ -22,6 +22,6 @@ class CapsuleCollider : public Collider {
   float height = 2;
   int direction = 1;
 
-  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame) const override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const override;
   float ApproximateVolume(const Matrix4x4& colliderToFrame) const override;
 };

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Quaternion.h"
 #include "engine/Serialization.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/Vector3.h"
 
 class btCollisionShape;
-class PhysicsScene;
 class RigidBody;
 class ArticulationBody;
 
@@ -40,20 +42,25 @@ class Collider : public Component {
   Vector3 ClosestPoint(Vector3 position);
 
   // --- engine internals ---
-  // Builds the Bullet shape in the frame `frameFromNode` of its holder: the shape's own node maps to
-  // that frame by the given matrix (scale included). Returns null when the shape is empty.
-  virtual std::unique_ptr<btCollisionShape> BuildShape(const class Matrix4x4& colliderToFrame) const = 0;
+  // Where a built shape sits in its holder's frame.
+  struct ShapePose {
+    Vector3 position;
+    Quaternion rotation;
+  };
+  // Builds the Bullet shape for its holder's frame: colliderToFrame maps the collider's node space
+  // (scale included) into that frame; the shape goes at `pose` in it. Null when the shape is empty.
+  virtual std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const = 0;
   // Volume of the shape at unit scale (for sharing a body's mass between its colliders).
   virtual float ApproximateVolume(const Matrix4x4& colliderToFrame) const;
   void OnActiveChanged(bool activeInHierarchy) override;
   void OnDestroy() override;
-  class Internals;
 
  private:
   friend class PhysicsScene;
   friend class RigidBody;
   friend class Articulation;
-  friend class Internals;
+  friend class PhysicsScene::Internals;
+  friend struct BodyShapes;
   PhysicsScene* scene = nullptr;
   // Which body collected this collider last (for change notices), none for a static collider.
   Component* holder = nullptr;

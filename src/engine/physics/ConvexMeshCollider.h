@@ -28,6 +28,6 @@ class ConvexMeshCollider : public Collider {
   // Gap Bullet keeps around hulls; small so that thin limbs keep their size.
   static constexpr float kMargin = 0.01f;
 
-  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame) const override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const override;
   float ApproximateVolume(const Matrix4x4& colliderToFrame) const override;
 };

@@ -100,7 +100,6 @@ class PhysicsScene : public Component {
  private:
   friend class Internals;
   void CreateWorld();
-  void ReleaseAll();
 
   std::unique_ptr<btCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -110,13 +109,18 @@ class PhysicsScene : public Component {
   std::unique_ptr<btOverlapFilterCallback> filter;
   uint32_t layerMasks[32];
   double simulatedTime = 0;
+  Vector3 appliedGravity;
+  // Something changed since the last Sync (bodies, colliders, structure).
+  bool dirty = true;
+  bool structureDirty = true;
+  bool stepping = false;
 
-  std::vector<Collider*> staticColliders;
+  std::vector<Collider*> colliders;
+  std::vector<Collider*> dirtyStatic;
   std::vector<RigidBody*> rigidBodies;
+  std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
   struct Report;
-  struct PairKey;
   std::vector<Report> reports;
   std::vector<Report> previousReports;
-  std::vector<ArticulationBody*> scratchBodies;
 };

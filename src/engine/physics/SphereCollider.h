@@ -20,6 +20,6 @@ class SphereCollider : public Collider {
   // Changes the radius and updates the world (a trigger that grows and shrinks at run time).
   void SetRadius(float value);
 
-  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame) const override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const override;
   float ApproximateVolume(const Matrix4x4& colliderToFrame) const override;
 };

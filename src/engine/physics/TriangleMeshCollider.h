@@ -30,7 +30,7 @@ class TriangleMeshCollider : public Collider {
   const std::vector<int>& Indices() const { return indices; }
 
   bool IsConvex() const override { return false; }
-  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame) const override;
+  std::unique_ptr<btCollisionShape> BuildShape(const Matrix4x4& colliderToFrame, ShapePose& pose) const override;
 
  private:
   std::vector<Vector3> positions;

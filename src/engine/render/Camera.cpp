@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 
 void Camera::SetPixelSize(int width, int height) {
@@ -62,3 +63,5 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector3 vp = WorldToViewportPoint(world);
   return {vp.x * (float)pixelWidth, vp.y * (float)pixelHeight, vp.z};
 }
+
+TW_REGISTER_COMPONENT(Camera)

@@ -1,7 +1,6 @@
 #pragma once
-// Surface description for a shader: named colours ("_BaseColor", "_EmissionColor"), floats
-// ("_Metallic", "_Smoothness"), textures ("_BaseMap") and vector arrays. Renderers share a
-// material or own a private copy; copying a material copies its properties.
+// Named shader properties (colours, floats, textures, vector arrays) for one surface; renderers
+// share a material or own a private copy, and copying a material copies its properties.
 #include <map>
 #include <memory>
 #include <string>

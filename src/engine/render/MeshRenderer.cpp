@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/ComponentRegistry.h"
+
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> value) {
   ownedMesh = std::move(value);
   mesh = ownedMesh.get();
@@ -31,3 +33,5 @@ void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> val
   materials = std::move(values);
   instanced.clear();
 }
+
+TW_REGISTER_COMPONENT(MeshRenderer)

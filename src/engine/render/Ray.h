@@ -1,5 +1,5 @@
 #pragma once
-// A half line from an origin along a unit direction (screen rays, physics queries).
+// A half line from an origin along a unit direction (rays through screen points).
 #include "engine/Vector3.h"
 
 struct Ray {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ComponentRegistry.h"
+
 float RenderSettings::FogFactor(float depth) const {
   if (!fog) return 0.0f;
   float d = std::fmax(depth, 0.0f);
@@ -16,3 +18,5 @@ float RenderSettings::FogFactor(float depth) const {
   }
   return 0.0f;
 }
+
+TW_REGISTER_COMPONENT(RenderSettings)

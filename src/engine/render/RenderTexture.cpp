@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -84,7 +83,6 @@ bool RenderTexture::ReadPixels(std::vector<uint8_t>& rgba) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
   rgba.resize(raw.size());
-  size_t row = (size_t)width * 4;
-  for (int y = 0; y < height; ++y) std::memcpy(&rgba[(size_t)y * row], &raw[(size_t)(height - 1 - y) * row], row);
+  FlipRows(raw.data(), rgba.data(), (size_t)width * 4, height);
   return true;
 }

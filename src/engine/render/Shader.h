@@ -1,7 +1,6 @@
 #pragma once
-// A linked GL program built from GLSL files without a #version line: the context's version line
-// (and ES precision defaults) is put in front, and `#include "File"` lines are replaced by that
-// file from the same folder, so one source serves GL 3.3 core and GLES 3.0.
+// A linked GL program from GLSL files written without a #version line, so that one source serves
+// GL 3.3 core and GLES 3.0; `#include "File"` pulls in a file of the same folder.
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
+
 #include "engine/render/Window.h"
 
 Texture::~Texture() { ReleaseGl(); }
@@ -31,4 +33,10 @@ void Texture::ApplySampling(bool hasMips) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void Texture::FlipRows(const void* source, void* destination, size_t rowBytes, int rows) {
+  auto* src = static_cast<const uint8_t*>(source);
+  auto* dst = static_cast<uint8_t*>(destination);
+  for (int y = 0; y < rows; ++y) std::memcpy(dst + (size_t)y * rowBytes, src + (size_t)(rows - 1 - y) * rowBytes, rowBytes);
 }

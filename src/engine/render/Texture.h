@@ -1,6 +1,7 @@
 #pragma once
 // Base of images the renderer can sample: a size, a name, sampling state and the GL texture,
 // which is made on first use in the current GL context.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -23,6 +24,10 @@ class Texture {
 
   // The GL texture name, created or refreshed as needed; needs a current GL context.
   virtual unsigned GlTexture() = 0;
+
+  // Copies an image with its rows in reverse order: GL's images start at the bottom row, ours
+  // (and image files) at the top.
+  static void FlipRows(const void* source, void* destination, size_t rowBytes, int rows);
 
  protected:
   Texture() = default;

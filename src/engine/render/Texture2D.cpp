@@ -57,8 +57,7 @@ unsigned Texture2D::GlTexture() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Row 0 of the image is its top; GL's is the bottom, and UV (0, 0) must be the bottom-left.
   std::vector<Color32> flipped(pixels.size());
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&flipped[(size_t)(height - 1 - y) * width], &pixels[(size_t)y * width], (size_t)width * 4);
+  FlipRows(pixels.data(), flipped.data(), (size_t)width * sizeof(Color32), height);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   if (mipMaps) glGenerateMipmap(GL_TEXTURE_2D);
   ApplySampling(mipMaps);

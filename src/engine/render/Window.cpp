@@ -28,6 +28,39 @@ std::unique_ptr<Window> Window::Create(int w, int h, const std::string& title, c
   }
   std::unique_ptr<Window> win(new Window());
   win->gles = options.gles;
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  // A multisampled configuration is a wish: without one, the same window without it.
+  for (int samples : {options.msaaSamples, 1}) {
+    SetAttributes(options, samples);
+    win->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (win->window) win->context = SDL_GL_CreateContext(win->window);
+    if (win->context) {
+      win->msaaSamples = samples > 1 ? samples : 1;
+      break;
+    }
+    if (win->window) SDL_DestroyWindow(win->window);
+    win->window = nullptr;
+    if (samples <= 1) break;
+  }
+  if (!win->context) {
+    Log::Warning(std::string("Window: cannot create a window with a ") + (options.gles ? "GLES 3.0" : "GL 3.3 core") +
+                 " context: " + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  win->generation = ++lastGeneration;
+  LiveGenerations().insert(win->generation);
+  win->MakeCurrent();
+  win->SetVsync(options.vsync);
+  win->UpdateDrawableSize();
+  Log::Info(std::string("Window: ") + std::to_string(win->width) + "x" + std::to_string(win->height) + ", " +
+            (const char*)glGetString(GL_VERSION) + ", " + (const char*)glGetString(GL_RENDERER));
+  return win;
+}
+
+void Window::SetAttributes(const Options& options, int samples) {
   SDL_GL_ResetAttributes();
   if (options.gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -45,30 +78,8 @@ std::unique_ptr<Window> Window::Create(int w, int h, const std::string& title, c
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-
-  Uint32 flags = SDL_WINDOW_OPENGL;
-  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-  win->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (!win->window) {
-    Log::Warning(std::string("Window: cannot create a window: ") + SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
-  win->context = SDL_GL_CreateContext(win->window);
-  if (!win->context) {
-    Log::Warning(std::string("Window: cannot create a ") + (options.gles ? "GLES 3.0" : "GL 3.3 core") +
-                 " context: " + SDL_GetError());
-    return nullptr;  // the destructor closes the window and the video subsystem
-  }
-  win->generation = ++lastGeneration;
-  LiveGenerations().insert(win->generation);
-  win->MakeCurrent();
-  win->SetVsync(options.vsync);
-  win->UpdateDrawableSize();
-  Log::Info(std::string("Window: ") + std::to_string(win->width) + "x" + std::to_string(win->height) + ", " +
-            (const char*)glGetString(GL_VERSION) + ", " + (const char*)glGetString(GL_RENDERER));
-  return win;
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
 }
 
 Window::~Window() {
@@ -101,13 +112,13 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) closeRequested = true;
-    if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window))
-        closeRequested = true;
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateDrawableSize();
-    }
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+        e.window.windowID == SDL_GetWindowID(window))
+      closeRequested = true;
     if (onEvent) onEvent(e);
   }
+  // Asked every time rather than on size events, which some video drivers never send.
+  UpdateDrawableSize();
   return !closeRequested;
 }
 

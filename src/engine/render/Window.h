@@ -15,6 +15,8 @@ class Window {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;
+    // Multisample anti-aliasing of the back buffer (1: none); falls back to none when refused.
+    int msaaSamples = 1;
   };
 
   // Null (with a log line) when SDL video or a GL context of the asked kind is unavailable.
@@ -44,6 +46,7 @@ class Window {
   float Dpi() const;
 
   bool IsGles() const { return gles; }
+  int MsaaSamples() const { return msaaSamples; }
   // "#version 330 core" or "#version 300 es", for shaders compiled against this context.
   const char* GlslVersion() const { return gles ? "#version 300 es" : "#version 330 core"; }
   SDL_Window* Handle() const { return window; }
@@ -57,6 +60,7 @@ class Window {
 
  private:
   Window() = default;
+  static void SetAttributes(const Options& options, int samples);
   void UpdateDrawableSize();
 
   SDL_Window* window = nullptr;
@@ -66,5 +70,6 @@ class Window {
   bool vsync = false;
   bool gles = false;
   bool closeRequested = false;
+  int msaaSamples = 1;
   unsigned generation = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Time.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 
@@ -98,12 +99,14 @@ class MultiPointerInputModule : public Component {
   // Desktop systems process nothing without window focus; phones ignore focus.
   bool desktopPlatform = DefaultDesktopPlatform();
 
-  MultiPointerInputModule();
-
   // Hit testers are asked in the order added; the module does not own them.
   void AddHitTester(IHitTester* tester);
   void RemoveHitTester(IHitTester* tester);
-  // The unscaled clock (seconds) for click counting; a steady clock from creation by default.
+  // Drops every reference the module keeps to `node`. Call it before destroying a node that a hit
+  // tester reports or that carries a receiver (a widget's OnDestroy), since presses and drags
+  // remember their nodes across frames.
+  void ForgetNode(const Node* node);
+  // The unscaled clock (seconds) for click counting; the engine's unscaled time by default.
   void SetClock(std::function<double()> unscaledTime) { clock = std::move(unscaledTime); }
 
   // The event system's step, once per frame after Input has the frame's events: updates the
@@ -145,7 +148,7 @@ class MultiPointerInputModule : public Component {
   std::map<int, std::shared_ptr<PointerEvent>> pointerData;
   std::shared_ptr<PointerEvent> inputPointerEvent;
   std::vector<RaycastResult> raycastResults;
-  std::function<double()> clock;
+  std::function<double()> clock = [] { return Time::UnscaledTime(); };
   Vector2 lastMousePosition;
   Vector2 mousePosition;
   Node* focusedNode = nullptr;

@@ -1,0 +1,15 @@
+#pragma once
+// What the game asks of the sound manager: play an effect clip by name, levels in decibels. The
+// framework's SoundManager implements it; tests and headless tools can listen in with their own.
+#include <string>
+
+namespace Velbo {
+
+class ISoundManager {
+ public:
+  virtual ~ISoundManager() = default;
+  virtual void PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay,
+                      bool useNativeAudio) = 0;
+};
+
+}  // namespace Velbo

@@ -1,0 +1,51 @@
+#include "game/Autopilot.h"
+
+#include <algorithm>
+
+#include "engine/Node.h"
+#include "engine/input/Input.h"
+#include "game/Level.h"
+#include "game/Player.h"
+#include "game/terrain/RouteTerrain.h"
+
+void Autopilot::Release() {
+  if (down) Input::InjectPointer(pointerId, false, lastPixels);
+  down = false;
+  drag = Vector2::zero();
+}
+
+void Autopilot::Update(const Level* level, int screenWidth, int screenHeight) {
+  if (level != current) {
+    // A new level: lift the finger for a frame, as a person would between levels.
+    Release();
+    current = level;
+    return;
+  }
+  const Node* node = level ? level->GetNode() : nullptr;
+  Player* player = node ? node->GetComponentInChildren<Player>() : nullptr;
+  RouteTerrain* terrain = node ? node->GetComponentInChildren<RouteTerrain>() : nullptr;
+  if (!player || !terrain || level->End() || !player->Alive()) {
+    Release();
+    return;
+  }
+
+  Vector3 p = player->CenterPosition();
+  float t = terrain->GetParameterizedPosition(p);
+  Vector3 right = terrain->CalcInterpolatedPose(p, t) * Vector3::right();
+  offset = Vector3::Dot(p - terrain->GetRoadCenter(t), right);
+  float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
+  float side = std::clamp(-steerGain * offset - steerDamping * sideSpeed, -maxSteer, maxSteer);
+  float shorter = (float)std::max(1, std::min(screenWidth, screenHeight));
+
+  if (!down) {
+    pressPixels = {pressPoint.x * screenWidth, pressPoint.y * screenHeight};
+    drag = Vector2::zero();
+    lastPixels = pressPixels;
+    Input::InjectPointer(pointerId, true, pressPixels);
+    down = true;
+    return;
+  }
+  drag = {side, forwardDrag};
+  lastPixels = pressPixels + drag * shorter;
+  Input::InjectPointer(pointerId, true, lastPixels);
+}

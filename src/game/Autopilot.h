@@ -1,0 +1,45 @@
+#pragma once
+// Plays a level as a person would, through the real pointer pipeline: one finger held on the
+// screen, dragged sideways to lean the man back towards the road centre. A test and demo aid; the
+// game never turns it on by itself.
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+
+class Level;
+class Node;
+
+class Autopilot {
+ public:
+  // Sideways drag (fraction of the screen's shorter side) per unit of distance off the centre line,
+  // and per unit of sideways speed (damping, so that he does not swing across the road).
+  float steerGain = 0.12f;
+  float steerDamping = 0.08f;
+  // Largest sideways drag, so that he is leaned, not thrown.
+  float maxSteer = 0.35f;
+  // Constant upward drag: leaning forwards walks faster.
+  float forwardDrag = 0;
+  // Where the finger goes down, as a fraction of the screen (x from the left, y from the bottom).
+  Vector2 pressPoint{0.5f, 0.35f};
+  // Injected finger id.
+  int pointerId = 7;
+
+  // Once per frame, after Input::BeginFrame and before the input module runs: presses, drags or
+  // lifts the finger for `level` (none lifts it). A new level gets a fresh press.
+  void Update(const Level* level, int screenWidth, int screenHeight);
+  // Lifts the finger if it is down.
+  void Release();
+
+  bool Down() const { return down; }
+  // The drag of the last update, in the units of the pointer state (fraction of the shorter side).
+  Vector2 Drag() const { return drag; }
+  // Sideways distance of the man from the centre line at the last update.
+  float Offset() const { return offset; }
+
+ private:
+  const Level* current = nullptr;
+  bool down = false;
+  Vector2 pressPixels;
+  Vector2 lastPixels;
+  Vector2 drag;
+  float offset = 0;
+};

@@ -1,0 +1,5 @@
+#include "game/Ground.h"
+
+#include "engine/ComponentRegistry.h"
+
+TW_REGISTER_COMPONENT(Ground)

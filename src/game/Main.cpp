@@ -1,0 +1,565 @@
+#include "game/Main.h"
+
+#include <stdexcept>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/render/RenderSettings.h"
+#include "math/MathUtility.h"
+
+TW_REGISTER_COMPONENT(Main)
+
+using Velbo::HyperCasual::MultiPointerInputModule;
+using Velbo::HyperCasual::PointerState;
+using Item = SaveData::Item;
+
+struct Main::StandIns {
+  LevelCompleteStandIn levelComplete;
+  MoneyViewStandIn moneyView;
+  RetryButtonStandIn retryButton;
+  SettingsButtonStandIn settingsButton;
+  SpeedMeterStandIn speedMeter;
+  LevelIndexViewStandIn levelIndexView;
+  BluredScreenRendererStandIn bluredScreenRenderer;
+  CameraControllerStandIn cameraController;
+  CpiTestKitStandIn cpiTestKit;
+};
+
+Main::Main() : standIns(std::make_unique<StandIns>()), random(std::random_device{}()) {
+  levelComplete = &standIns->levelComplete;
+  moneyView = &standIns->moneyView;
+  retryButton = &standIns->retryButton;
+  settingsButton = &standIns->settingsButton;
+  speedMeter = &standIns->speedMeter;
+  levelIndexView = &standIns->levelIndexView;
+  bluredScreenRenderer = &standIns->bluredScreenRenderer;
+  cameraController = &standIns->cameraController;
+  cpiTestKit = &standIns->cpiTestKit;
+}
+
+Main::~Main() = default;
+
+void Main::OnCreated() {
+  if (Application* app = Application::Current()) app->AddRoot(this);
+}
+
+void Main::OnDestroy() {
+  if (Application* app = Application::Current()) app->Routines().StopOwnedBy(this);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Main::Start() {
+  Time::SetTargetFrameRate(Velbo::HyperCasual::SystemService::ToFrameRate(
+      Velbo::HyperCasual::SystemService::DisplayRefreshRate()));
+  if (!systemService) throw std::runtime_error("Main: no systemService is set.");
+
+  abTests = std::make_unique<AbTests>();
+  auto entries = abTests->CreateEntries();
+  systemService->ManualStart(nullptr, entries, nullptr);
+  systemService->OnPrevLevelButton = [this] { levelMoveRequest = -1; };
+  systemService->OnNextLevelButton = [this] { levelMoveRequest = +1; };
+
+  abTests->FetchAssigned(*systemService);
+  levelTable = LevelTable::Load(abTests->LevelTableName());
+  if (!levelTable) throw std::runtime_error("LevelTable (" + abTests->LevelTableName() + ") not found.");
+
+  saveData = std::make_unique<SaveData>(systemService->LoadUserData<SaveData>());
+  bool changed = false;
+
+  auto unlockFree = [&](Item item, const char* line) {
+    if (!saveData->IsUnlockedItem(item) && levelTable->GetItemPrice(item) == 0) {
+      saveData->UnlockItem(item);
+      Log::Info(line);
+      changed = true;
+    }
+  };
+  unlockFree(Item::LevelSelection, "Unlock Level Selection for free.");
+  unlockFree(Item::SpeedMeter, "Unlock SpeedMeter for free.");
+
+  speedMeter->ManualStart();
+  if (!saveData->IsUnlockedItem(Item::SpeedMeter)) speedMeter->SetActive(false);
+  if (abTests->LightVersion() > 30 && mainLight) mainLight->GetNode()->localRotation = Quaternion::Euler(45, -60, 0);
+
+  moneyView->ManualStart();
+  retryButton->ManualStart(levelTable->RetryVersion());
+  settingsButton->ManualStart(abTests->SettingsIconVersion());
+  bluredScreenRenderer->ManualStart();
+
+  if (saveData->UsingMan().empty()) {
+    saveData->UnlockMan(levelTable->Men().front().Name());
+    changed = true;
+  }
+
+  int legacyLevelIndex = systemService->Prefs().GetInt(levelIndexKey, 0);
+  if (legacyLevelIndex > saveData->LevelIndex()) {
+    saveData->OverrideLevelIndex(legacyLevelIndex);
+    changed = true;
+  }
+  currentLevelIndex = saveData->LevelIndex();
+
+  bool unveiled = TryUnveilAndUnlock();
+  if (unveiled || changed) SaveUserData();
+
+  cameraController->ManualStart();
+  levelIndexView->Hide();
+  pointerState = std::make_unique<PointerState>();
+  offeredManNames.clear();
+  Application::Current()->Routines().Start(CoGameLoop(), this);
+}
+
+// ---------------------------------------------------------------- engine callbacks
+
+bool Main::LevelActive() const { return level && level->GetNode()->ActiveInHierarchy(); }
+
+void Main::FixedUpdate() {
+  float dt = Time::FixedDeltaTime();
+  if (overlayScene && overlayScene->HasContents()) {
+    // The level waits frozen behind the screen; only the overlay's own physics runs.
+    overlayScene->ManualFixedUpdate(dt);
+    return;
+  }
+  if (!LevelActive() || !pointerState) return;
+  level->ManualFixedUpdate(dt, *pointerState, levelTable->EnemySpeedControlFactor());
+  speedMeter->ManualFixedUpdate(dt, PlayerSpeed());
+  UpdateCamera(dt);
+  cameraController->ManualFixedUpdate(dt);
+  PhysicsScene::Default().Step(dt);
+}
+
+void Main::Update() {
+  if (!pointerState) return;
+  float dt = Time::DeltaTime();
+  if (inputHandler) pointerState->UpdatePositions(*inputHandler);
+  if (overlayScene && overlayScene->HasContents()) {
+    overlayScene->ManualUpdate(dt, *this);
+    return;
+  }
+  if (!LevelActive()) return;
+  moneyView->ManualUpdate(dt);
+  retryButton->ManualUpdate(dt, pointerState->AnyDown());
+  speedMeter->ManualUpdate(dt, retryButton->Visible());
+  level->ManualUpdate(dt, mainCamera ? mainCamera->GetNode() : nullptr);
+  cameraController->ManualUpdate();
+}
+
+void Main::LateUpdate() {
+  if (inputHandler) inputHandler->ManualLateUpdate();
+}
+
+void Main::OnPointerDown(const MultiPointerInputModule::PointerEvent& e) {
+  if (pointerState) pointerState->OnDown(e.pointerId, e.position);
+}
+
+void Main::OnPointerUp(const MultiPointerInputModule::PointerEvent& e) {
+  if (pointerState) pointerState->OnUp(e.pointerId);
+}
+
+// ---------------------------------------------------------------- the level loop
+
+Co Main::CoGameLoop() {
+  while (!levelLoadFailed) co_await CoLevel();
+  Log::Error("Main: no level could be loaded; the level loop has stopped.");
+}
+
+Co Main::CoLevel() {
+  if (!LoadLevel()) co_return;
+  ++levelsStarted;
+  systemService->OnLevelStart(true);
+  // Unloading is immediate here; the previous level's templates are released at once.
+  Resources::UnloadAll();
+  TryShowSettingsButton();
+  bool skipAd = false;
+
+  for (;;) {
+    if (settingsButton->Clicked()) {
+      PlaySe("決定ボタンを押す7", -6, false, true, 1, 0);
+      TryVibrateWeak();
+      settingsButton->ResetClicked();
+      co_await CoShowSettings();
+    }
+    if (!level->End()) {
+      if (retryButton->Clicked()) {
+        retryButton->ResetClicked();
+        levelMoveRequest = 0;
+        skipAd = true;
+      }
+      if (!levelMoveRequest) {
+        co_await NextFrame{};
+        continue;
+      }
+    }
+    break;
+  }
+
+  settingsButton->Hide();
+  if (levelMoveRequest) {
+    currentLevelIndex += *levelMoveRequest;
+    levelMoveRequest.reset();
+  } else if (level->Cleared()) {
+    SetFog(false, std::nullopt);
+    levelComplete->Show();
+    PlaySe("シーン切り替え2", -9, false, true, std::uniform_real_distribution<float>(1.5f, 2.5f)(random), 0);
+    TryVibrateWeak();
+    GetMoney(1);
+    co_await WaitForSeconds(3);
+    int saved = saveData->LevelIndex();
+    if (currentLevelIndex == saved) {
+      cpiTestKit->OnLevelEnd(currentLevelIndex + 1 == levelTable->Count());
+      saveData->IncrementLevelIndex();
+      systemService->OnLevelEnd(true);
+      TryUnveilAndUnlock();
+      currentLevelIndex = saveData->LevelIndex();
+    } else {
+      int old = currentLevelIndex;
+      currentLevelIndex += 1;
+      if (old < saved)
+        systemService->OnPastLevelEnd(true);
+      else
+        Log::Error("current level index > saveData.LevelIndex.");
+    }
+  } else if (PlayerCrashed()) {
+    co_await WaitForSeconds(deathWait);
+    ReportFailure();
+  } else {
+    ReportFailure();
+  }
+
+  if (skipAd) {
+    SaveUserData();
+    co_return;
+  }
+  co_await systemService->CoTryShowInterstitial(60, "");
+  if (systemService->LastInterstitialShown()) GetMoney(levelTable->InterstitialValue());
+  if (!levelTable->OfferSceneName().empty() && settingsButton->BudgeVisible()) co_await CoOffer();
+  SaveUserData();
+}
+
+void Main::ReportFailure() {
+  // The index stays, so the same level loads again.
+  if (currentLevelIndex == saveData->LevelIndex())
+    systemService->OnLevelFail(true);
+  else
+    systemService->OnPastLevelFail(true);
+}
+
+bool Main::LoadLevel() {
+  levelComplete->Hide();
+  retryButton->Hide();
+  if (level) {
+    // Deactivated first, so that the search below cannot find it while its destruction waits.
+    level->GetNode()->SetActive(false);
+    Node::Destroy(level->GetNode());
+    level = nullptr;
+  }
+
+  if (Level* placed = GetNode()->GetComponentInChildren<Level>()) {
+    level = placed;
+    Log::Warning("シーンに置いてあるレベルを使います。Resourcesからロードしません。");
+  } else {
+    int firstIndex = currentLevelIndex;
+    int firstSaved = saveData->LevelIndex();
+    for (int attempt = 0; attempt < 3 && !level; ++attempt) {
+      level = levelTable->InstantiateLevel(levelTable->LoadPrefab(currentLevelIndex), GetNode());
+      if (level) break;
+      Log::Error("LevelLoadFailure: " + std::to_string(currentLevelIndex));
+      if (currentLevelIndex == saveData->LevelIndex()) {
+        saveData->IncrementLevelIndex();
+        SaveUserData();
+      }
+      ++currentLevelIndex;
+    }
+    if (!level) {
+      // Nothing playable was found, so no level was really skipped: the progress stays as it was.
+      currentLevelIndex = firstIndex;
+      if (saveData->LevelIndex() != firstSaved) {
+        saveData->OverrideLevelIndex(firstSaved);
+        SaveUserData();
+      }
+      levelLoadFailed = true;
+      Log::Error("LevelLoadFailure: 3 consecutive levels from index " + std::to_string(firstIndex) +
+                 " could not be loaded.");
+      return false;
+    }
+  }
+
+  std::shared_ptr<const Template> enemyTemplate;
+  std::string enemyName;
+  if (!level->NoEnemy()) {
+    int version = abTests->EnemyVersion();
+    const std::string* path = nullptr;
+    int firstLevel = 0;
+    if (version >= 12) {
+      path = &enemyPrefab12;
+      firstLevel = 1;
+    } else if (version == 11) {
+      path = &enemyPrefab11;
+      firstLevel = 4;
+    }
+    if (path) {
+      if (!path->empty()) {
+        try {
+          enemyTemplate = Resources::LoadTemplate(*path);
+        } catch (const std::exception& e) {
+          Log::Exception(e);
+        }
+      }
+      if (currentLevelIndex >= firstLevel) enemyName = SelectEnemyMan();
+    }
+  }
+
+  level->ManualStart(nullptr, saveData->UsingMan(), saveData->GetUsingManColor(), abTests->DeathConditionVersion(),
+                     abTests->LevelCompleteVersion(), enemyTemplate, enemyName, abTests->EnemyVersion(),
+                     abTests->SoundVersion(), nullptr, abTests->VibrationVersion());
+  SetFog(level->FogDensity() > 0, level->FogDensity());
+
+  cpiTestKit->OnLevelStart();
+  TryShowLevelIndex();
+  if (levelTable->SettingsVersion() < 20) TryShowSettingsBudge0();
+  if (!moneyView->Visible() && levelTable->MoneyVisible() && saveData->Money() >= 1) moneyView->Show(saveData->Money());
+
+  speedMeter->ResetSmoothing(PlayerSpeed());
+  UpdateCamera(FLT_MAX);
+  cameraController->Converge();
+  pointerState->ResetDownPointers();
+  return true;
+}
+
+// ---------------------------------------------------------------- money and unveiling
+
+void Main::GetMoney(double multiplier) {
+  double e = MathUtility::ApproxExp2(levelTable->InflationRatio() * currentLevelIndex);
+  if (levelTable->MoneyVisible() && !moneyView->Visible()) moneyView->Show(saveData->Money());
+  double delta = MathUtility::RoundForMoney(multiplier * 100 * e);
+  saveData->AddMoney(delta);
+  moneyView->SetDelta(delta);
+  TryUnveilAndUnlock();
+  if (levelTable->SettingsVersion() < 20) TryShowSettingsBudge0();
+}
+
+bool Main::TryUnveilAndUnlock() {
+  double rewarded = levelTable->CalcRewardedValue(saveData->LevelIndex());
+  double threshold = levelTable->UnveilMoneyThresholdMultiplier();
+  bool result = false;
+  bool changed = false;
+
+  for (Item item : SaveData::EnumerateItems()) {
+    if (saveData->IsUnlockedItem(item) || saveData->IsUnveiledItem(item)) continue;
+    double price = levelTable->GetItemPrice(item);
+    double money = saveData->Money();
+    if (price <= money || price <= rewarded || price <= money * threshold) {
+      saveData->UnveilItem(item);
+      result = changed = true;
+    }
+  }
+
+  for (const LevelTable::Man& man : levelTable->Men()) {
+    if (saveData->IsUnlockedMan(man.Name())) continue;
+    double price = man.Price();
+    double money = saveData->Money();
+    bool due;
+    if (price <= money) {
+      // Without a visible wallet the player never shops: men are bought as soon as they are affordable.
+      if (!levelTable->MoneyVisible() && saveData->SpendMoney(price)) {
+        moneyView->SetDelta(-price);
+        saveData->UnlockMan(man.Name());
+        result = changed = true;
+      }
+      due = true;
+    } else {
+      due = price <= rewarded || price <= money * threshold;
+    }
+    if (due && !saveData->IsUnveiledMan(man.Name())) {
+      saveData->UnveilMan(man.Name());
+      changed = true;
+    }
+  }
+
+  if (levelTable->NeedsLoadingRewarded(*saveData, 1.25)) systemService->LoadRewarded();
+  if (changed && levelTable->SettingsVersion() >= 20) settingsButton->ShowBudge();
+  return result;
+}
+
+// ---------------------------------------------------------------- settings button, badge, level number
+
+void Main::TryShowSettingsButton() {
+  int unlockedMen = 0;
+  bool lockedBuyable = false;
+  for (const LevelTable::Man& man : levelTable->Men()) {
+    if (saveData->IsUnlockedMan(man.Name()))
+      ++unlockedMen;
+    else if (levelTable->CanBuy(man.Price(), *saveData, 1))
+      lockedBuyable = true;
+  }
+  bool show = (systemService->HasVibrator() && abTests->VibrationVersion() > 23) || saveData->HasAnyUnveiledItem() ||
+              (saveData->IsUnlockedItem(Item::LevelSelection) && saveData->LevelIndex() > 0) || unlockedMen >= 2 ||
+              lockedBuyable;
+  if (show)
+    settingsButton->Show();
+  else
+    settingsButton->Hide();
+  if (firstFrame) {
+    firstFrame = false;
+    if (levelTable->HasBuyableItem(*saveData)) settingsButton->ShowBudge();
+  }
+}
+
+void Main::TryShowSettingsBudge0() {
+  if (levelTable->HasBuyableItem(*saveData))
+    settingsButton->ShowBudge();
+  else
+    settingsButton->HideBudge();
+}
+
+void Main::TryShowLevelIndex() {
+  if (abTests->LevelIndexViewVersion() == 7 && saveData->LevelIndex() > 0)
+    levelIndexView->Show(saveData->LevelIndex());
+  else
+    levelIndexView->Hide();
+}
+
+// ---------------------------------------------------------------- men
+
+std::string Main::SelectEnemyMan() {
+  std::vector<const LevelTable::Man*> unlocked;
+  for (const LevelTable::Man& man : levelTable->Men()) {
+    if (saveData->IsUnlockedMan(man.Name())) {
+      unlocked.push_back(&man);
+      continue;
+    }
+    // The rival shows off the next man the player could get.
+    if (levelTable->CanBuy(man.Price(), *saveData, 1)) return man.Name();
+  }
+  if (unlocked.empty()) return "";
+  int r = std::uniform_int_distribution<int>(0, (int)unlocked.size() - 1)(random);
+  return unlocked[r]->Name();
+}
+
+std::string Main::SelectManOffered() {
+  const auto& men = saveData->Men();
+  for (auto it = men.rbegin(); it != men.rend(); ++it)
+    if (!it->Unlocked()) return it->Name();
+  return "";
+}
+
+// ---------------------------------------------------------------- overlay screens
+
+Co Main::CoLoadOverlayScene() {
+  if (overlayScene) co_return;
+  if (overlaySceneLoader) overlayScene = overlaySceneLoader();
+}
+
+void Main::SetScreenOpen(bool open) {
+  if (open)
+    settingsButton->Hide();
+  else
+    settingsButton->Show();
+  if (mainCamera) mainCamera->enabled = !open;
+  if (mainLight) mainLight->enabled = !open;
+}
+
+std::shared_ptr<const Template> Main::LoadScreenTemplate(const std::string& path) {
+  // A table may name no screen at all; that skips the screen quietly.
+  if (Resources::Resolve(path, {".json", ""}).empty()) return nullptr;
+  try {
+    return Resources::LoadTemplate(path);
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+  return nullptr;
+}
+
+void Main::UseMan(const std::string& name) {
+  saveData->UseMan(name);
+  SaveUserData();
+  if (level) level->ChangeMan(saveData->UsingMan(), saveData->GetUsingManColor());
+}
+
+Co Main::CoOffer() {
+  co_await CoLoadOverlayScene();
+  std::string name = SelectManOffered();
+  if (!overlayScene) {
+    Log::Error("loading OverlayScene failed.");
+    co_return;
+  }
+  if (name.empty()) co_return;
+  if (levelTable->OfferVersion() > 21 && offeredManNames.count(name)) co_return;
+  offeredManNames.insert(name);
+
+  auto offer = LoadScreenTemplate("OfferScenes/" + levelTable->OfferSceneName());
+  if (!offer) co_return;
+
+  co_await bluredScreenRenderer->CoRender(mainCamera);
+  SetScreenOpen(true);
+  IOverlayScene::OfferResult result;
+  co_await overlayScene->CoShowOffer(offer, name, 1, result);
+  SetScreenOpen(false);
+  if (result.accepted) {
+    Log::Info("Bought Man: " + name);
+    UseMan(name);
+    settingsButton->HideBudge();
+  }
+  if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
+  overlayScene->DestroyContents();
+}
+
+Co Main::CoShowSettings() {
+  co_await CoLoadOverlayScene();
+  if (!overlayScene) co_return;
+  auto settings = LoadScreenTemplate("SettingsScenes/" + levelTable->SettingsSceneName());
+  if (!settings) co_return;
+
+  co_await bluredScreenRenderer->CoRender(mainCamera);
+  SetScreenOpen(true);
+  IOverlayScene::SettingsResult result;
+  result.selectedLevelIndex = currentLevelIndex;
+  co_await overlayScene->CoShowSettings(settings, levelTable->SettingsPhysicsTimeScale(), result);
+  SetScreenOpen(false);
+
+  if (result.selectedLevelIndex != currentLevelIndex) levelMoveRequest = result.selectedLevelIndex - currentLevelIndex;
+  if (!result.selectedManName.empty()) {
+    Log::Info("SelectedMan: " + result.selectedManName);
+    UseMan(result.selectedManName);
+  }
+  if (result.saveDataDirty) SaveUserData();
+  // The player's man takes GetUsingManColor() here once the men are connected.
+  if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
+  if (levelTable->SettingsVersion() >= 20)
+    settingsButton->HideBudge();
+  else
+    TryShowSettingsBudge0();
+  if (saveData->IsUnlockedItem(Item::SpeedMeter)) speedMeter->SetActive(true);
+  overlayScene->DestroyContents();
+}
+
+// ---------------------------------------------------------------- helpers
+
+void Main::TryVibrateWeak() {
+  if (abTests->VibrationVersion() > 23) systemService->VibrateWeak();
+}
+
+void Main::UpdateCamera(float /*deltaTime*/) {
+  // The camera routines chosen by CameraVersion drive the rig here once it is connected.
+}
+
+void Main::PlaySe(const std::string& /*name*/, float /*volume*/, bool /*loop*/, bool /*stopSame*/, float /*pitch*/,
+                  float /*delay*/) {
+  // Played through the system service's sound manager once it is connected.
+}
+
+void Main::SaveUserData() { systemService->SaveUserData(*saveData); }
+
+RenderSettings* Main::SceneRenderSettings() const {
+  return GetNode() ? GetNode()->Root()->GetComponentInChildren<RenderSettings>() : nullptr;
+}
+
+void Main::SetFog(bool enabled, std::optional<float> density) {
+  RenderSettings* rs = SceneRenderSettings();
+  if (!rs) return;
+  if (density) rs->fogDensity = *density;
+  rs->fog = enabled;
+}

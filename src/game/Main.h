@@ -1,0 +1,269 @@
+#pragma once
+// The game's root: starts the framework, loads the level table and the saved progress, steps the
+// level and the physics, and runs the endless level loop (load, play, pay, advertise, offer, save).
+#include <cfloat>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Co.h"
+#include "engine/Component.h"
+#include "engine/Serialization.h"
+#include "engine/Template.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "framework/SystemService.h"
+#include "framework/input/FullScreenInputHandler.h"
+#include "framework/input/MultiPointerInputModule.h"
+#include "framework/input/PointerState.h"
+#include "game/AbTests.h"
+#include "game/Level.h"
+#include "game/LevelTable.h"
+#include "game/SaveData.h"
+
+class RenderSettings;
+
+class Main : public Component,
+             public Application::Root,
+             public Velbo::HyperCasual::MultiPointerInputModule::IPointerReceiver {
+ public:
+  static constexpr const char* levelIndexKey = "levelIndex";
+
+  // --- stand-ins for the play-screen widgets, the banner, the backdrop, the camera rig and the
+  // level-event kit: each keeps the state the driver reads and is replaced by the real widget ---
+  class LevelCompleteStandIn {
+   public:
+    void Show() { visible = true; }
+    void Hide() { visible = false; }
+    bool Visible() const { return visible; }
+
+   private:
+    bool visible = false;
+  };
+  class MoneyViewStandIn {
+   public:
+    void ManualStart() { visible = false; }
+    void Show(double value) {
+      visible = true;
+      shown = value;
+    }
+    void Hide() { visible = false; }
+    bool Visible() const { return visible; }
+    void SetDelta(double delta) { shown += delta; }
+    void ManualUpdate(float) {}
+    double Shown() const { return shown; }
+
+   private:
+    bool visible = false;
+    double shown = 0;
+  };
+  class RetryButtonStandIn {
+   public:
+    void ManualStart(int) { Hide(); }
+    void ManualUpdate(float, bool /*anyDown*/) {}
+    void Hide() { visible = false; }
+    bool Visible() const { return visible; }
+    bool Clicked() const { return clicked; }
+    void ResetClicked() { clicked = false; }
+    void Click() { clicked = true; }
+
+   private:
+    bool visible = false;
+    bool clicked = false;
+  };
+  class SettingsButtonStandIn {
+   public:
+    void ManualStart(int) {
+      visible = false;
+      budgeVisible = false;
+    }
+    void Show() { visible = true; }
+    void Hide() { visible = false; }
+    bool Visible() const { return visible; }
+    void ShowBudge() { budgeVisible = true; }
+    void HideBudge() { budgeVisible = false; }
+    bool BudgeVisible() const { return budgeVisible; }
+    bool Clicked() const { return clicked; }
+    void ResetClicked() { clicked = false; }
+    void Click() { clicked = true; }
+
+   private:
+    bool visible = false;
+    bool budgeVisible = false;
+    bool clicked = false;
+  };
+  class SpeedMeterStandIn {
+   public:
+    void ManualStart() {}
+    void ManualFixedUpdate(float, float) {}
+    void ManualUpdate(float, bool /*retryVisible*/) {}
+    void ResetSmoothing(float) {}
+    void SetActive(bool value) { active = value; }
+    bool Active() const { return active; }
+
+   private:
+    bool active = true;
+  };
+  class LevelIndexViewStandIn {
+   public:
+    void Show(int index) { shown = index; }
+    void Hide() { shown = -1; }
+    int Shown() const { return shown; }
+
+   private:
+    int shown = -1;
+  };
+  class BluredScreenRendererStandIn {
+   public:
+    void ManualStart() {}
+    Co CoRender(Camera*) { co_return; }
+  };
+  class CameraControllerStandIn {
+   public:
+    void ManualStart() {}
+    void ManualFixedUpdate(float) {}
+    void ManualUpdate() {}
+    void Converge() {}
+  };
+  class CpiTestKitStandIn {
+   public:
+    void OnLevelStart() {}
+    void OnLevelEnd(bool /*justLooped*/) {}
+  };
+
+  // What the driver asks of the overlay scene and its settings and offer screens.
+  class IOverlayScene {
+   public:
+    struct OfferResult {
+      bool accepted = false;
+    };
+    struct SettingsResult {
+      int selectedLevelIndex = 0;
+      std::string selectedManName;
+      bool saveDataDirty = false;
+    };
+    virtual ~IOverlayScene() = default;
+    virtual bool HasContents() const = 0;
+    virtual void ManualFixedUpdate(float deltaTime) = 0;
+    virtual void ManualUpdate(float deltaTime, Main& main) = 0;
+    // Shows the screen made from the template with the given physics time scale and waits until it
+    // closes; the result says what the player chose there.
+    virtual Co CoShowOffer(std::shared_ptr<const Template> offer, std::string manName, float physicsTimeScale,
+                           OfferResult& result) = 0;
+    virtual Co CoShowSettings(std::shared_ptr<const Template> settings, float physicsTimeScale,
+                              SettingsResult& result) = 0;
+    virtual void DestroyContents() = 0;
+  };
+
+  // --- editor fields ---
+  float deathWait = 0.5f;
+  // Resource paths of the rival templates for enemy versions 11 and 12 and above ("" for none).
+  std::string enemyPrefab11;
+  std::string enemyPrefab12;
+  Camera* mainCamera = nullptr;
+  Light* mainLight = nullptr;
+  Velbo::HyperCasual::FullScreenInputHandler* inputHandler = nullptr;
+  Velbo::HyperCasual::SystemService* systemService = nullptr;
+
+  template <class V>
+  void Fields(V& v) {
+    v("deathWait", deathWait);
+    v("enemyPrefab11", enemyPrefab11);
+    v("enemyPrefab12", enemyPrefab12);
+    v("mainCamera", mainCamera);
+    v("mainLight", mainLight);
+    v("inputHandler", inputHandler);
+    v("systemService", systemService);
+  }
+  TW_FIELDS(Main)
+
+  LevelCompleteStandIn* levelComplete = nullptr;
+  MoneyViewStandIn* moneyView = nullptr;
+  RetryButtonStandIn* retryButton = nullptr;
+  SettingsButtonStandIn* settingsButton = nullptr;
+  SpeedMeterStandIn* speedMeter = nullptr;
+  LevelIndexViewStandIn* levelIndexView = nullptr;
+  BluredScreenRendererStandIn* bluredScreenRenderer = nullptr;
+  CameraControllerStandIn* cameraController = nullptr;
+  CpiTestKitStandIn* cpiTestKit = nullptr;
+  // Loads the overlay scene on its first request; none by default, so the screens are skipped.
+  std::function<IOverlayScene*()> overlaySceneLoader;
+
+  Main();
+  ~Main() override;
+
+  // --- engine callbacks ---
+  void Start() override;
+  void FixedUpdate() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnPointerDown(const Velbo::HyperCasual::MultiPointerInputModule::PointerEvent& e) override;
+  void OnPointerUp(const Velbo::HyperCasual::MultiPointerInputModule::PointerEvent& e) override;
+  void OnDestroy() override;
+  // Built from a scene template: the engine drives it from the next frame on.
+  void OnCreated() override;
+
+  // --- state, for the screens, tools and tests ---
+  Level* CurrentLevel() const { return level; }
+  int CurrentLevelIndex() const { return currentLevelIndex; }
+  std::optional<int> LevelMoveRequest() const { return levelMoveRequest; }
+  void RequestLevelMove(int delta) { levelMoveRequest = delta; }
+  SaveData& GetSaveData() { return *saveData; }
+  const LevelTable& GetLevelTable() const { return *levelTable; }
+  const AbTests& GetAbTests() const { return *abTests; }
+  Velbo::HyperCasual::PointerState& GetPointerState() { return *pointerState; }
+  // True once three consecutive level loads failed: the loop has stopped and no level runs.
+  bool LevelLoadFailed() const { return levelLoadFailed; }
+  // Levels begun by the loop since start-up.
+  int LevelsStarted() const { return levelsStarted; }
+
+ private:
+  struct StandIns;
+
+  Co CoGameLoop();
+  Co CoLevel();
+  bool LoadLevel();
+  void ReportFailure();
+  void GetMoney(double multiplier);
+  bool TryUnveilAndUnlock();
+  void TryShowSettingsBudge0();
+  std::string SelectEnemyMan();
+  void TryShowLevelIndex();
+  void TryShowSettingsButton();
+  Co CoLoadOverlayScene();
+  Co CoOffer();
+  std::string SelectManOffered();
+  Co CoShowSettings();
+  std::shared_ptr<const Template> LoadScreenTemplate(const std::string& path);
+  // Makes the man the one in use, saves, and puts him into the running level.
+  void UseMan(const std::string& name);
+  void TryVibrateWeak();
+  // Moves the camera towards its goal; dt of FLT_MAX jumps there.
+  void UpdateCamera(float deltaTime);
+  void PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay);
+  void SaveUserData();
+  void SetFog(bool enabled, std::optional<float> density);
+  void SetScreenOpen(bool open);
+  RenderSettings* SceneRenderSettings() const;
+  bool PlayerCrashed() const { return level && level->PlayerCrashed(); }
+  float PlayerSpeed() const { return level ? level->PlayerSpeed() : 0.0f; }
+  bool LevelActive() const;
+
+  std::unique_ptr<StandIns> standIns;
+  Level* level = nullptr;
+  int currentLevelIndex = 0;
+  std::optional<int> levelMoveRequest;
+  std::unique_ptr<LevelTable> levelTable;
+  std::unique_ptr<AbTests> abTests;
+  std::unique_ptr<SaveData> saveData;
+  std::unique_ptr<Velbo::HyperCasual::PointerState> pointerState;
+  bool firstFrame = true;
+  IOverlayScene* overlayScene = nullptr;
+  std::set<std::string> offeredManNames;
+  std::mt19937 random;
+  bool levelLoadFailed = false;
+  int levelsStarted = 0;
+};

@@ -1,0 +1,267 @@
+#include "game/ManPart.h"
+
+#include <cmath>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/Template.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/ConvexMeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/Goal.h"
+#include "game/Ground.h"
+#include "game/men/Man.h"
+#include "mesh/ModelGenerator.h"
+#if __has_include("game/Blade.h")
+#include "game/Blade.h"
+#define TW_MANPART_HAS_BLADE 1
+#endif
+
+TW_REGISTER_COMPONENT(ManPart)
+
+namespace {
+constexpr float kMaxAngularVelocity = 62.831856f;  // 20π rad/s
+}
+
+void ManPart::ManualStartRecursive(Node* root, Man* owner) {
+  if (auto* part = root->GetComponent<ManPart>()) part->ManualStart(owner);
+  for (int i = 0; i < root->ChildCount(); ++i) ManualStartRecursive(root->Child(i), owner);
+}
+
+float ManPart::SumSurfaceAreaRecursive(const Node* node) {
+  auto* part = node->GetComponent<ManPart>();
+  float sum = part ? part->CurrentSurfaceArea() : 0;
+  for (int i = 0; i < node->ChildCount(); ++i) sum += SumSurfaceAreaRecursive(node->Child(i));
+  return sum;
+}
+
+float ManPart::MeshDeterminant() const { return meshRenderer->GetNode()->LocalToWorldMatrix().Determinant(); }
+
+void ManPart::EnsureMaterials() {
+  if (!meshRenderer || !meshRenderer->SharedMaterials().empty() || materials.empty()) return;
+  std::vector<std::shared_ptr<Material>> list;
+  for (const Material& m : materials) list.push_back(std::make_shared<Material>(m));
+  meshRenderer->SetSharedMaterials(std::move(list));
+}
+
+void ManPart::ManualStart(Man* owner_) {
+  body->maxAngularVelocity = kMaxAngularVelocity;
+  const std::string& name = GetNode()->Name();
+  if (useMesh && meshRenderer->GetMesh()) {
+    model = std::make_shared<Model>(name, *meshRenderer->GetMesh());
+  } else {
+    model = std::shared_ptr<Model>(ModelGenerator::GenerateCapsule(name, Vector3::up(), 0.5f, 1, roundingHeightRatio,
+                                                                   horizontalDivision, roundingDivision, uRange,
+                                                                   vRange));
+    if (!smoothMesh) model->SharpenEdges();
+  }
+  EnsureMaterials();
+  if (!cutFaceMaterial.empty()) {
+    cutFaceMaterialShared = std::make_shared<Material>(cutFaceMaterial.front());
+    materialsCopy.clear();
+    for (auto& m : meshRenderer->SharedMaterials())
+      materialsCopy.push_back(m ? std::make_shared<Material>(*m) : nullptr);
+    materialsCopy.push_back(cutFaceMaterialShared);
+  }
+  owner = owner_;
+  ApplyMesh();
+  initialSurfaceArea = currentSurfaceArea = model->CalcSurfaceArea() * MeshDeterminant();
+}
+
+void ManPart::ApplyMesh() {
+  if (!dynamicMesh) dynamicMesh = std::make_shared<Mesh>("DynamicMesh");
+  model->FillMeshPNTT(*dynamicMesh);
+  meshRenderer->SetMesh(dynamicMesh);
+  if (!materialsCopy.empty() && dynamicMesh->SubMeshCount() == (int)materialsCopy.size())
+    meshRenderer->SetSharedMaterials(materialsCopy);
+  if (collider) collider->SetMesh(*dynamicMesh);
+}
+
+void ManPart::ManualFixedUpdate(float deltaTime) {
+  float t = Mathf::Clamp01(velocitySmoothing * deltaTime);
+  Vector3 v = body->Velocity();
+  smoothedVelocity += (v - smoothedVelocity) * t;
+  // Guard against a body the solver has flung away.
+  if (v.Magnitude() > 100) body->SetVelocity(Vector3::zero());
+  if (body->AngularVelocity().Magnitude() > 100) body->SetAngularVelocity(Vector3::zero());
+  lastVelocity = body->Velocity();
+}
+
+bool ManPart::Damage(Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) {
+  damage += dv.SqrMagnitude();
+  if (damage < cutDamageThreshold) return false;
+  damage = 0;
+  Vector3 r;
+  std::normal_distribution<float> gauss;
+  do {
+    r = Vector3(gauss(random), gauss(random), gauss(random)).Normalized();
+  } while (r == Vector3::zero());
+  Vector3 normal = Vector3::Cross(contactNormal, r).Normalized();
+  Vector3 q = contactPoint + (body->WorldCenterOfMass() - contactPoint) * 0.25f;
+  return Cut(Plane(normal, -Vector3::Dot(normal, q)), false);
+}
+
+bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
+  if (cutLevel >= maxCutLevel || cutCount >= maxCutCount) return false;
+  ++cutCount;
+
+  Vector3 n = worldPlane.normal;
+  float d = worldPlane.distance;
+  Node* meshNode = meshRenderer->GetNode();
+  Matrix4x4 worldToLocal = meshNode->WorldToLocalMatrix();
+  Vector3 localNormal = worldToLocal.Inverse().Transpose().MultiplyVector(n).Normalized();
+  Vector3 localPoint = worldToLocal.MultiplyPoint3x4(n * -d);
+  Plane localPlane(localNormal, -Vector3::Dot(localNormal, localPoint));
+
+  const std::string& name = GetNode()->Name();
+  auto front = std::make_shared<Model>(name + "_f");
+  auto back = std::make_shared<Model>(name + "_b");
+  int cutFaceIndex = materialsCopy.empty() ? 0 : (int)materialsCopy.size() - 1;
+  model->Cut(*front, *back, localPlane, onPlaneTorrelance, cutFaceIndex, cutFaceUv, 0);
+
+  Vector3 reference = body->IsRoot() ? body->WorldCenterOfMass() : body->AnchorWorldPosition();
+  if (front->FaceCount() == 0 || back->FaceCount() == 0) return false;
+
+  float g = Vector3::Dot(n, reference) + d;
+  bool keepFront = g > 0;
+  std::shared_ptr<Model> kept = keepFront ? front : back;
+  std::shared_ptr<Model> other = keepFront ? back : front;
+  float k = (float)kept->FaceCount() / (float)(front->FaceCount() + back->FaceCount());
+  float m = body->Mass();
+
+  Node* cloneNode = ::Clone(GetNode(), owner->GetNode(), true);
+  CopyRenderState(GetNode(), cloneNode);
+  ManPart* clonePart = cloneNode->GetComponent<ManPart>();
+  clonePart->ManualStartForCutRoot(this, other, owner, (1 - k) * m, cutLevel + 1);
+
+  RemoveCutBodies(this, worldPlane, keepFront);
+  RemoveCutBodies(clonePart, worldPlane, !keepFront);
+
+  model = kept;
+  currentSurfaceArea = model->CalcSurfaceArea() * MeshDeterminant();
+  ApplyMesh();
+  body->SetMass(k * m);
+
+  if (!noSeparatingForce) {
+    Vector3 push = (keepFront ? n : -n) * separatingForce;
+    Vector3 at = n * -d;
+    body->AddForceAtPosition(push, at, ForceMode::Impulse);
+    clonePart->body->AddForceAtPosition(-push, at, ForceMode::Impulse);
+  }
+  return true;
+}
+
+// The renderer's mesh and materials are not serialised fields, so a clone gets them from its source.
+void ManPart::CopyRenderState(const Node* src, Node* dst) {
+  auto* from = src->GetComponent<MeshRenderer>();
+  auto* to = dst->GetComponent<MeshRenderer>();
+  if (from && to) {
+    to->SetSharedMaterials(from->SharedMaterials());
+    if (from->SharedMesh())
+      to->SetMesh(from->SharedMesh());
+    else
+      to->SetMesh(from->GetMesh());
+  }
+  for (int i = 0; i < src->ChildCount() && i < dst->ChildCount(); ++i) CopyRenderState(src->Child(i), dst->Child(i));
+}
+
+void ManPart::ManualStartForCutRoot(ManPart* cutRoot, std::shared_ptr<Model> cutRootModel, Man* owner_,
+                                    float cutRootMass, int cutLevel_) {
+  owner = owner_;
+  model = std::move(cutRootModel);
+  cutLevel = cutLevel_;
+  materialsCopy = cutRoot->materialsCopy;
+  cutFaceMaterialShared = cutRoot->cutFaceMaterialShared;
+  ApplyMesh();
+  currentSurfaceArea = model->CalcSurfaceArea() * MeshDeterminant();
+  initialSurfaceArea = cutRoot->initialSurfaceArea;
+  body->maxAngularVelocity = kMaxAngularVelocity;
+  body->SetMass(cutRootMass);
+  const Node* src = cutRoot->GetNode();
+  Node* dst = GetNode();
+  for (int i = 0; i < src->ChildCount() && i < dst->ChildCount(); ++i)
+    ManualStartRecursiveForCut(src->Child(i), dst->Child(i), cutLevel, owner);
+}
+
+void ManPart::ManualStartRecursiveForCut(Node* src, Node* dst, int cutLevel, Man* owner) {
+  auto* from = src->GetComponent<ManPart>();
+  auto* to = dst->GetComponent<ManPart>();
+  if (from && to) {
+    to->body->maxAngularVelocity = kMaxAngularVelocity;
+    to->owner = owner;
+    to->model = from->model;
+    to->cutLevel = cutLevel;
+    to->currentSurfaceArea = from->currentSurfaceArea;
+    to->initialSurfaceArea = from->initialSurfaceArea;
+    if (to->collider && to->meshRenderer && to->meshRenderer->GetMesh())
+      to->collider->SetMesh(*to->meshRenderer->GetMesh());
+  }
+  for (int i = 0; i < src->ChildCount() && i < dst->ChildCount(); ++i)
+    ManualStartRecursiveForCut(src->Child(i), dst->Child(i), cutLevel, owner);
+}
+
+void ManPart::RemoveCutBodies(ManPart* part, const Plane& worldPlane, bool removeBack) {
+  Node* node = part->GetNode();
+  for (int i = 0; i < node->ChildCount(); ++i) RemoveCutBodiesSub(node->Child(i), worldPlane, removeBack);
+}
+
+void ManPart::RemoveCutBodiesSub(Node* node, const Plane& worldPlane, bool removeBack) {
+  if (auto* b = node->GetComponent<ArticulationBody>()) {
+    bool front = worldPlane.GetDistanceToPoint(node->TransformPoint(b->anchorPosition)) > 0;
+    if (removeBack != front) Node::Destroy(node);
+    return;
+  }
+  for (int i = 0; i < node->ChildCount(); ++i) RemoveCutBodiesSub(node->Child(i), worldPlane, removeBack);
+}
+
+void ManPart::ReplaceCutFaceMaterial(const std::vector<std::shared_ptr<Material>>& replacements) {
+  if (cutFaceMaterial.empty()) return;
+  for (auto& m : replacements) {
+    if (m && m->name == cutFaceMaterial.front().name) {
+      cutFaceMaterial.front() = *m;
+      return;
+    }
+  }
+}
+
+bool ManPart::IsAncestorOf(const Node* node) const {
+  if (!node) return false;
+  for (const Node* n = node->Parent(); n; n = n->Parent())
+    if (n == GetNode()) return true;
+  return false;
+}
+
+void ManPart::OnDestroy() {
+  if (owner) owner->ForgetPart(this);
+}
+
+void ManPart::OnHitBladeTrigger(Blade* blade) {
+  if (owner) owner->OnHitBladeTrigger(this, blade);
+}
+
+bool ManPart::IsFootContact(const Collision& collision) const {
+  return footCollider && (collision.contact.thisCollider == footCollider || collision.contact.otherCollider == footCollider);
+}
+
+void ManPart::OnCollisionEnter(const Collision& collision) {
+  if (!owner) return;
+  Node* other = collision.OtherNode();
+  const ContactPoint& contact = collision.contact;
+  if (auto* ground = GetOwner<Ground>(other)) {
+    Vector3 dv = ground->Soft() ? Vector3::zero() : body->Velocity() - lastVelocity;
+    owner->OnHitGround(this, dv, contact.point, contact.normal);
+    owner->OnLand(body, collision, true, IsFootContact(collision));
+  }
+  if (GetOwner<Goal>(other)) owner->OnGoal(this);
+#ifdef TW_MANPART_HAS_BLADE
+  if (auto* blade = GetOwner<Blade>(other)) {
+    if (GetOwner<Man>(blade->GetNode()) != owner) owner->OnHitBlade(this, blade, contact.point, contact.normal);
+  }
+#endif
+}
+
+void ManPart::OnCollisionStay(const Collision& collision) {
+  if (!owner) return;
+  if (GetOwner<Ground>(collision.OtherNode())) owner->OnLand(body, collision, false, IsFootContact(collision));
+}

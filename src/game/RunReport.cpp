@@ -1,0 +1,67 @@
+#include "game/RunReport.h"
+
+#include <algorithm>
+
+#include "engine/AtomicFile.h"
+#include "engine/Node.h"
+#include "engine/physics/ArticulationBody.h"
+#include "game/Level.h"
+#include "game/Player.h"
+#include "game/men/ManDefault.h"
+#include "game/terrain/RouteTerrain.h"
+
+RunReport::RunReport() : started(std::chrono::steady_clock::now()) {}
+
+Man* RunReport::PlayerMan(const Level& lvl) {
+  Player* player = lvl.GetNode()->GetComponentInChildren<Player>();
+  return player ? player->GetMan() : nullptr;
+}
+
+float RunReport::PlayerProgress(const Level& lvl) {
+  Player* player = lvl.GetNode()->GetComponentInChildren<Player>();
+  RouteTerrain* terrain = lvl.GetNode()->GetComponentInChildren<RouteTerrain>();
+  if (!player || !terrain || !terrain->GetMesh()) return 0;
+  return terrain->GetProgress(terrain->GetParameterizedPosition(player->CenterPosition()));
+}
+
+void RunReport::SampleStep(const Level* lvl, float deltaTime) {
+  ++fixedSteps;
+  simSeconds += deltaTime;
+  if (lvl != watchedLevel) {
+    watchedLevel = lvl;
+    watchedCleared = false;
+    if (lvl) ++levelsStarted;
+  }
+  if (!lvl) return;
+  if (lvl->Cleared() && !watchedCleared) {
+    watchedCleared = true;
+    ++levelsCleared;
+  }
+  const Man* man = PlayerMan(*lvl);
+  if (man != watchedMan) {
+    resetsOfEarlierMen += resetsOfWatchedMan;
+    resetsOfWatchedMan = 0;
+    watchedMan = man;
+    bodies = man ? man->GetNode()->GetComponentsInChildren<ArticulationBody>() : std::vector<ArticulationBody*>{};
+  }
+  if (!man) return;
+  if (auto* walker = dynamic_cast<const ManDefault*>(man)) resetsOfWatchedMan = walker->EnergyResets();
+  energyResets = resetsOfEarlierMen + resetsOfWatchedMan;
+  for (ArticulationBody* b : bodies) maxBodySpeed = std::max(maxBodySpeed, b->Velocity().Magnitude());
+}
+
+void RunReport::Finish(const Level* lvl, int levelIndex) {
+  level = levelIndex;
+  wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  cleared = lvl && lvl->Cleared();
+  Man* man = lvl ? PlayerMan(*lvl) : nullptr;
+  alive = man && man->Alive();
+  crashed = man && man->Crashed();
+  progress = lvl ? PlayerProgress(*lvl) : 0;
+}
+
+std::string RunReport::ToJsonText() const { return ToJson(*this).dump(2) + "\n"; }
+
+bool RunReport::Write(const std::string& file, std::string* error) const {
+  return AtomicFile::Write(file, ToJsonText(), error);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What a headless run did, for tools and tests: the level, whether it was cleared, the man's state
+// and progress, simulated and wall-clock time, fixed steps, energy resets and the fastest body
+// part seen; written as one JSON object.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/Serialization.h"
+
+class ArticulationBody;
+class Level;
+class Man;
+
+class RunReport {
+ public:
+  int level = 0;
+  bool cleared = false;
+  bool alive = false;
+  bool crashed = false;
+  float progress = 0;
+  double simSeconds = 0;
+  double wallSeconds = 0;
+  long fixedSteps = 0;
+  int energyResets = 0;
+  float maxBodySpeed = 0;
+  // Over a run of several levels: levels begun and levels cleared.
+  int levelsStarted = 0;
+  int levelsCleared = 0;
+
+  template <class V>
+  void Fields(V& v) {
+    v("level", level);
+    v("cleared", cleared);
+    v("alive", alive);
+    v("crashed", crashed);
+    v("progress", progress);
+    v("sim_seconds", simSeconds);
+    v("wall_seconds", wallSeconds);
+    v("fixed_steps", fixedSteps);
+    v("energy_resets", energyResets);
+    v("max_body_speed", maxBodySpeed);
+    v("levels_started", levelsStarted);
+    v("levels_cleared", levelsCleared);
+  }
+
+  RunReport();
+
+  // After every physics step of `level`: counts the step and its time, and watches the player's
+  // man (fastest body part, energy resets) across man and level changes.
+  void SampleStep(const Level* level, float deltaTime);
+  // Takes the final state of the level being played (its index in the level table) and the wall
+  // time since construction.
+  void Finish(const Level* level, int levelIndex);
+
+  std::string ToJsonText() const;
+  // Written atomically; false (and the reason in error) when the file cannot be written.
+  bool Write(const std::string& file, std::string* error = nullptr) const;
+
+  // The player's man of a level, or null; and his progress along the course (0 without a course).
+  static Man* PlayerMan(const Level& level);
+  static float PlayerProgress(const Level& level);
+
+ private:
+  std::chrono::steady_clock::time_point started;
+  const Level* watchedLevel = nullptr;
+  const Man* watchedMan = nullptr;
+  int resetsOfEarlierMen = 0;
+  int resetsOfWatchedMan = 0;
+  bool watchedCleared = false;
+  std::vector<ArticulationBody*> bodies;
+};

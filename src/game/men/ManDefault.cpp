@@ -1,0 +1,376 @@
+#include "game/men/ManDefault.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/ArticulationBodyUtility.h"
+#include "engine/physics/Collision.h"
+#include "game/ManPart.h"
+#include "math/MathUtility.h"
+
+TW_REGISTER_COMPONENT(ManDefault)
+
+ArticulationBody* ManDefault::CenterBody() const { return hips ? hips->Body() : nullptr; }
+Vector3 ManDefault::CenterPosition() const { return hips->GetNode()->Position(); }
+Vector3 ManDefault::CenterVelocity() const { return hips->Body()->Velocity(); }
+
+ManPart* ManDefault::PartAt(int i) const {
+  ManPart* parts[] = {hips, head, thighL, thighR, lowerLegL, lowerLegR, upperArmL, upperArmR, forearmL, forearmR};
+  return parts[i];
+}
+
+void ManDefault::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
+  for (int i = 0; i < 10; ++i)
+    if (ManPart* p = PartAt(i); p && p->Body()) out.push_back(p->Body());
+}
+
+void ManDefault::ManualStart(IManLevel* level_, const Materials* materials, std::optional<Vector3> rgb) {
+  ReplaceMaterials(materials);
+  SetColor(rgb);
+  level = level_;
+  alive = true;
+
+  Quaternion m = Quaternion::Inverse(GetNode()->Rotation());
+  hipsPid.emplace(settings.hipsPid, m * hips->GetNode()->Rotation());
+  headPid.emplace(settings.headPid, head ? m * head->GetNode()->Rotation() : Quaternion::identity());
+  thighLPid.emplace(settings.thighPid);
+  thighRPid.emplace(settings.thighPid);
+  shinLPid.emplace(settings.shinPid);
+  shinRPid.emplace(settings.shinPid);
+  forearmLPid.emplace(settings.forearmPid);
+  forearmRPid.emplace(settings.forearmPid);
+  assistThrustPid.emplace(settings.assistThrustPid);
+
+  for (int i = 0; i < 10; ++i)
+    if (ManPart* p = PartAt(i)) p->ManualStart(this);
+
+  forceFactor = 0;
+  landFactorL = landFactorR = 0;
+  energy = CalcEnergy(*this);
+  thighLength = Vector3::Distance(thighL->Body()->AnchorWorldPosition(), lowerLegL->Body()->AnchorWorldPosition());
+  shinLength = Vector3::Distance(lowerLegL->Body()->AnchorWorldPosition(), footL->Position());
+  UpdateMassCenter();
+}
+
+void ManDefault::ResetPids() {
+  for (auto* p : {&thighLPid, &thighRPid, &shinLPid, &shinRPid}) (*p)->Reset();
+  hipsPid->Reset();
+  headPid->Reset();
+  for (auto* p : {&forearmLPid, &forearmRPid, &assistThrustPid}) (*p)->Reset();
+}
+
+namespace {
+std::string FloatText(float v) {
+  char buffer[32];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+}  // namespace
+
+void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
+                                   Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
+  UpdateMassCenter();
+  bool wasAlive = alive;
+  for (int i = 0; i < 10; ++i)
+    if (ManPart* p = PartAt(i)) p->ManualFixedUpdate(deltaTime);
+
+  landFactorL = Mathf::Clamp01(landFactorL - settings.landFactorDecay * deltaTime);
+  landFactorR = Mathf::Clamp01(landFactorR - settings.landFactorDecay * deltaTime);
+
+  // Energy guard: a jump this large in one step means the simulation blew up.
+  float e = CalcEnergy(*this);
+  if (e - energy >= 1000) {
+    if (hips) ArticulationBodyUtility::ResetVelocityBranch(hips->Body());
+    Log::Info("RESET: " + FloatText(e - energy));
+    ++energyResets;
+  }
+  energy = e;
+
+  bool controlled = wasAlive && pointerDown;
+  float tiltXAngle, tiltZAngle;
+  if (controlled) {
+    forceFactor = Mathf::Clamp01(forceFactor + settings.tenseSpeed * deltaTime);
+    if (!prevPointerDown) ResetPids();
+    tiltZAngle = -settings.tiltZ * deltaRight;
+    tiltXAngle = settings.baseTiltXAngle + settings.tiltX * deltaUp;
+  } else {
+    tiltZAngle = 0;
+    tiltXAngle = settings.baseTiltXAngle;
+    forceFactor = Mathf::Clamp01(forceFactor - settings.relaxSpeed * deltaTime);
+  }
+  prevPointerDown = controlled;
+
+  Vector3 fwd = roadPose * Vector3::forward();
+  Vector3 right = roadPose * Vector3::right();
+  Vector3 roadUp = roadPose * Vector3::up();
+
+  Vector3 moveDirection = fwd;
+  if (hips) {
+    Vector3 fwdH = Vector3(fwd.x, 0, fwd.z).Normalized();
+    Vector3 rightH = Vector3(right.x, 0, right.z).Normalized();
+    Quaternion q0 = Quaternion::LookRotation(fwdH, Vector3::up());
+    Quaternion q1 = Quaternion::AngleAxis(tiltXAngle, rightH);
+    Quaternion q2 = Quaternion::AngleAxis(tiltZAngle, fwdH + (Vector3::down() - fwdH) * 0.666f);
+    hipsGoal = q2 * q1 * q0;
+    Vector3 g = hipsGoal * Vector3::forward();
+    moveDirection = (g - roadUp * Vector3::Dot(g, roadUp)).Normalized();
+    Vector3 torque = hipsPid->Update(hips->GetNode()->Rotation(), hipsGoal, deltaTime, 1);
+    hips->Body()->AddTorque(torque * forceFactor);
+  }
+
+  if (head) {
+    Vector3 torque = headPid->Update(head->GetNode()->Rotation(), Quaternion::identity(), deltaTime, 1);
+    head->Body()->AddTorque(torque * forceFactor);
+  }
+
+  if (hips) {
+    const Node* h = hips->GetNode();
+    Vector3 hipsZ = Vector3::Cross(h->Right(), Vector3::up()).Normalized();
+    Vector3 hipsForward = h->Forward();
+    float lean = hipsZ.Magnitude() * hipsForward.Magnitude() < 1e-15f ? 0 : Vector3::Angle(hipsZ, hipsForward);
+    if (thighL && thighR && lowerLegL && lowerLegR && footL && footR)
+      UpdateLegs(deltaTime, Vector3::down(), hipsZ, CalcCycleSpeed(lean), tiltXAngle);
+  }
+
+  if (hips) {
+    float k = settings.assistThrustAdaptation * deltaTime;
+    assistTargetVelocity *= Mathf::Clamp01(1 - k / settings.assistThrustTargetSpeed);
+    if (controlled) assistTargetVelocity += moveDirection * k;
+    Vector3 measured = moveDirection * Vector3::Dot(hips->Body()->Velocity(), moveDirection);
+    Vector3 thrust = assistThrustPid->Update(measured, assistTargetVelocity, deltaTime) * forceFactor;
+    // The assist only ever pushes along the move direction, never brakes.
+    lastThrust = Vector3::Dot(thrust, moveDirection) > 0 ? thrust : Vector3::zero();
+    if (lastThrust != Vector3::zero()) hips->Body()->AddForce(lastThrust);
+
+    if (HasFallen(hips->GetNode()->Position().y, roadCenter.y, goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
+
+    Vector3 com = hips->Body()->WorldCenterOfMass();
+    Vector3 offset = roadUp * settings.forearmOffset.y + fwd * settings.forearmOffset.z;
+    auto pull = [&](ManPart* forearm, Velbo::PidController3& pid, float side) {
+      if (!forearm) return;
+      Vector3 goal = com + right * (side * settings.forearmOffset.x) + offset;
+      Vector3 f = pid.Update(forearm->Body()->WorldCenterOfMass(), goal, deltaTime) * forceFactor;
+      forearm->Body()->AddForce(f);
+      hips->Body()->AddForce(-f);
+    };
+    pull(forearmL, *forearmLPid, -1);
+    pull(forearmR, *forearmRPid, 1);
+  }
+  lastMoveForward = moveDirection;
+}
+
+float ManDefault::CalcCycleSpeed(float leanDegrees) const {
+  // The lean is measured in degrees; its sine is taken of the angle, not of the number of degrees
+  // read as radians (which would swing the cycle speed wildly with every degree of lean).
+  return (std::sin(leanDegrees * Mathf::Deg2Rad) * settings.tiltCycleSpeedFactor + 1) * settings.baseCycleSpeed;
+}
+
+bool ManDefault::HasFallen(float y, float roadCenterY, float goalHeight) {
+  return y < roadCenterY - 40 || (y < roadCenterY - 10 && y < goalHeight);
+}
+
+float ManDefault::WrapCycle(float c) {
+  if (c < -0.5f) return c + 1;
+  if (c > 0.5f) return c - 1;
+  return c;
+}
+
+float ManDefault::NextGoalCycle(float measured, float multiplier, float baseCycleSpeed, float cycleSpeed,
+                                float deltaTime) {
+  float n = measured + std::fmax(multiplier * baseCycleSpeed - cycleSpeed, 0.0f) * deltaTime;
+  return n - std::floor(n + 0.5f);
+}
+
+void ManDefault::CalcPointOnCapsule(float& y, float& z, float cycle, float radius, float height, float yCenter) {
+  float h = height - 2 * radius;
+  float perimeter = 2 * MathUtility::Pi * radius + 2 * h;
+  float c = cycle < 0 ? cycle + 0.5f : cycle;
+  float s = c < 0.25f ? c : 0.5f - c;
+  float d = s * perimeter;
+  if (d < h / 2) {
+    y = yCenter + radius;
+    z = -d;
+  } else {
+    float theta = (d - h / 2) / radius;
+    y = yCenter + radius * std::cos(theta);
+    z = -h / 2 - radius * std::sin(theta);
+  }
+  if (c >= 0.25f) y = 2 * yCenter - y;
+  if (cycle < 0) {
+    y = 2 * yCenter - y;
+    z = -z;
+  }
+}
+
+float ManDefault::CalcCycle(Vector3 anchor, Vector3 foot, Vector3 hipsY, Vector3 hipsZ, float radius, float zLength,
+                            float centerY) {
+  float h = zLength - 2 * radius;
+  float perimeter = 2 * MathUtility::Pi * radius + 2 * h;
+  Vector3 d = foot - (anchor + hipsY * centerY);
+  float u = Vector3::Dot(d, hipsY);
+  float w = Vector3::Dot(d, hipsZ);
+  bool above = u < 0;
+  if (above) {
+    u = -u;
+    w = -w;
+  }
+  bool front = w > 0;
+  if (front) w = -w;
+  float arc;
+  if (h / 2 > std::fabs(w)) {
+    arc = std::fabs(w);
+  } else {
+    // Angle round the rear semicircle's centre, from straight down towards the back, in the leg
+    // plane (the same as world y and z for a man heading along +z).
+    float pu = u;
+    float pw = w + h / 2;
+    arc = h / 2 + radius * std::atan2(-pw, pu);
+  }
+  float phase = arc / perimeter;
+  if (front) phase = -phase;
+  if (above) phase += 0.5f;
+  return WrapCycle(phase);
+}
+
+void ManDefault::SchedulePhases(bool landedL, bool landedR, float d, float cycleDelay, bool footInStance, float& mL,
+                                float& mR) {
+  float f = cycleDelay;
+  float g = 1 / f - 1;
+  int column = (0 < d && d < f) ? 0 : (-f < d && d < 0) ? 1 : 2;
+  if (landedL && landedR) {
+    const float l[] = {-g, g, 1}, r[] = {g, -g, 1};
+    mL = l[column];
+    mR = r[column];
+  } else if (landedL) {
+    const float r[] = {g, -g, g};
+    mL = 1;
+    mR = r[column];
+  } else if (landedR) {
+    const float l[] = {-g, g, g};
+    mL = l[column];
+    mR = 1;
+  } else {
+    float w = footInStance ? 0.0f : 1.0f;
+    const float l[] = {-g, w, w}, r[] = {w, -g, w};
+    mL = l[column];
+    mR = r[column];
+  }
+}
+
+float ManDefault::CalcCurrentHipAngle(const Node& thigh, Vector3 hipsY, Vector3 hipsZ) {
+  Vector3 down = -thigh.Up();
+  return MathUtility::NormalizeRadian(std::atan2(Vector3::Dot(down, hipsZ), Vector3::Dot(down, hipsY)));
+}
+
+float ManDefault::CalcCurrentKneeAngle(const Node& shin, const Node& thigh) {
+  return MathUtility::NormalizeRadian(
+      std::atan2(Vector3::Dot(-shin.Up(), thigh.Forward()), Vector3::Dot(shin.Up(), thigh.Up())));
+}
+
+float ManDefault::UpdateJoint(Vector3 axis, Vector3 direction, ArticulationBody* body, float currentAngle,
+                              float targetAngle, float effortRadius, Velbo::PidController1& pid, float deltaTime,
+                              float forceFactor) {
+  Vector3 anchor = body->AnchorWorldPosition();
+  float f = pid.Update(currentAngle, targetAngle, deltaTime);
+  Vector3 force = Vector3::Cross(axis, direction) * (f * forceFactor);
+  body->AddForceAtPosition(force, anchor - direction * effortRadius);
+  body->AddForceAtPosition(-force, anchor + direction * effortRadius);
+  return f;
+}
+
+void ManDefault::UpdateOneLeg(ManPart& thigh, ManPart& lowerLeg, float y, float z, Velbo::PidController1& shinPid,
+                              Velbo::PidController1& thighPid, Vector3 hipsY, Vector3 hipsZ, float deltaTime) {
+  float a = thighLength, b = shinLength;
+  float p = std::fmin(std::sqrt(y * y + z * z), a + b);
+  float bend = std::acos(Mathf::Clamp((p * p - a * a - b * b) / (2 * a * b), -1.0f, 1.0f));
+  const Node& thighNode = *thigh.GetNode();
+  const Node& shinNode = *lowerLeg.GetNode();
+  UpdateJoint(thighNode.Right(), -shinNode.Up(), lowerLeg.Body(), CalcCurrentKneeAngle(shinNode, thighNode), -bend,
+              settings.effortDistance, shinPid, deltaTime, forceFactor);
+  float hipTarget = Man::CalcHipsAngle(0, -bend, a, b, y, z);
+  UpdateJoint(hips->GetNode()->Right(), -thighNode.Up(), thigh.Body(), CalcCurrentHipAngle(thighNode, hipsY, hipsZ),
+              hipTarget, settings.effortDistance, thighPid, deltaTime, forceFactor);
+}
+
+void ManDefault::UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float baseCycleSpeed, float tiltAngleX) {
+  float l = thighLength + shinLength;
+  const Settings& s = settings;
+  float ratio = s.strideRadiusRatioMin +
+                (s.strideRadiusRatioMax - s.strideRadiusRatioMin) * std::fmin(std::fabs(tiltAngleX) / 90, 1.0f);
+  float r = l * ratio;
+  float yCenter = l * s.effectiveLegLengthRatio - r;
+  float zLength = MathUtility::CalcCapsuleLengthInCircle(l * (s.effectiveLegLengthRatio + 1) / 2, r, yCenter);
+  float h = zLength - 2 * r;
+
+  Vector3 anchorL = thighL->Body()->AnchorWorldPosition();
+  Vector3 anchorR = thighR->Body()->AnchorWorldPosition();
+  float cL = CalcCycle(anchorL, footL->Position(), hipsY, hipsZ, r, zLength, yCenter);
+  float cR = CalcCycle(anchorR, footR->Position(), hipsY, hipsZ, r, zLength, yCenter);
+
+  float k = Mathf::Clamp01(s.cycleSpeedUpdate * deltaTime);
+  cycleSpeedL += (WrapCycle(cL - prevCycleL) / deltaTime - cycleSpeedL) * k;
+  cycleSpeedR += (WrapCycle(cR - prevCycleR) / deltaTime - cycleSpeedR) * k;
+
+  float stance = (h / 2) / (2 * MathUtility::Pi * r + 2 * h);
+  bool inStance = (-stance <= cL && cL <= stance) || (-stance <= cR && cR <= stance);
+  float mL, mR;
+  SchedulePhases(landedL, landedR, WrapCycle(cR - cL), s.cycleDelay, inStance, mL, mR);
+
+  float nL = NextGoalCycle(cL, mL, baseCycleSpeed, cycleSpeedL, deltaTime);
+  float nR = NextGoalCycle(cR, mR, baseCycleSpeed, cycleSpeedR, deltaTime);
+  float yL, zL, yR, zR;
+  CalcPointOnCapsule(yL, zL, nL, r, zLength, yCenter);
+  CalcPointOnCapsule(yR, zR, nR, r, zLength, yCenter);
+
+  UpdateOneLeg(*thighL, *lowerLegL, yL, zL, *shinLPid, *thighLPid, hipsY, hipsZ, deltaTime);
+  UpdateOneLeg(*thighR, *lowerLegR, yR, zR, *shinRPid, *thighRPid, hipsY, hipsZ, deltaTime);
+
+  Drive(lowerLegL->Body(), footL->Position(), groundNormalL, landFactorL);
+  Drive(lowerLegR->Body(), footR->Position(), groundNormalR, landFactorR);
+  landedL = landedR = false;
+  prevCycleL = nL;
+  prevCycleR = nR;
+}
+
+void ManDefault::Drive(ArticulationBody* body, Vector3 footPosition, Vector3 groundNormal, float landFactor) {
+  Vector3 v = body->GetPointVelocity(footPosition);
+  Vector3 vt = v - groundNormal * Vector3::Dot(groundNormal, v);
+  body->AddForceAtPosition(vt * (-settings.driveFactor * landFactor), footPosition);
+}
+
+void ManDefault::OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool /*isFootCollider*/) {
+  if (lowerLegL && body == lowerLegL->Body()) {
+    landedL = true;
+    groundNormalL = collision.contact.normal;
+    landFactorL = 1;
+  } else if (lowerLegR && body == lowerLegR->Body()) {
+    landedR = true;
+    groundNormalR = collision.contact.normal;
+    landFactorR = 1;
+  } else {
+    return;
+  }
+  if (entering) PlayFootSound(collision.relativeVelocity.Magnitude());
+}
+
+void ManDefault::OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) {
+  if (part == lowerLegL || part == lowerLegR) return;
+  if (!part->Damage(dv, contactPoint, contactNormal)) return;
+  if (part == thighL || part == thighR || part == hips)
+    Die(CauseOfDeath::Crash);
+  else
+    PlaySe(Se::Break, contactPoint, IManLevel::Vibration::None);
+}
+
+void ManDefault::ForgetPart(ManPart* part) {
+  for (ManPart** p : {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL,
+                      &forearmR})
+    if (*p == part) *p = nullptr;
+  // The foot points live under the lower legs and go with them.
+  if (footL && part->GetNode() && footL->IsDescendantOf(part->GetNode())) footL = nullptr;
+  if (footR && part->GetNode() && footR->IsDescendantOf(part->GetNode())) footR = nullptr;
+}

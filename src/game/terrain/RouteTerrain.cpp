@@ -1,0 +1,166 @@
+#include "game/terrain/RouteTerrain.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/terrain/RouteTerrainPoint.h"
+#include "math/Random32.h"
+#include "math/SplineUtility.h"
+
+TW_REGISTER_COMPONENT(RouteTerrain)
+
+void RouteTerrain::ManualStart(bool zFlipped) {
+  Random32 random(noiseSeed == 0 ? 1 : noiseSeed);
+  perlinNoise = std::make_unique<PerlinNoise>(persistence, octaves, tableResolution, tableWorldSize,
+                                              [&random](float lo, float hi) { return random.Range(lo, hi); });
+  mesh = std::make_shared<Mesh>("RouteTerrain");
+  MakeSplines(zFlipped);
+  UpdateMesh();
+}
+
+void RouteTerrain::SetMaterial(std::shared_ptr<Material> material) {
+  if (meshRenderer) meshRenderer->SetSharedMaterial(std::move(material));
+}
+
+void RouteTerrain::CollectPoints(std::vector<RouteTerrainPoint*>& points, Node* node) {
+  if (auto* p = node->GetComponent<RouteTerrainPoint>()) {
+    points.push_back(p);
+    if (auto* r = node->GetComponent<MeshRenderer>()) r->enabled = false;
+  }
+  for (auto& child : node->Children())
+    if (child->ActiveInHierarchy()) CollectPoints(points, child.get());
+}
+
+void RouteTerrain::MakeSplines(bool zFlipped) {
+  std::vector<RouteTerrainPoint*> points;
+  CollectPoints(points, GetNode());
+  std::vector<Vector3> positions, params, params2;
+  std::vector<float> gaps;
+  for (auto* p : points) {
+    Vector3 pos = p->GetNode()->Position();
+    if (zFlipped) pos.z = -pos.z;
+    positions.push_back(pos);
+    params.push_back({p->sectorAngle, p->width, p->tangentGridSize});
+    params2.push_back({p->bumpFactor, p->meshUpOffset, 0});
+    gaps.push_back(p->isGap ? 0.0f : 1.0f);
+  }
+  std::vector<float> times = SplineUtility::GenerateTimeArrayByDistance(positions, 1);
+  routeSpline = NaturalCubicSpline(positions, times);
+  parameterSpline = PlateauCubicSpline(params, times);
+  parameterSpline2 = PlateauCubicSpline(params2, times);
+  gapSpline = ConstSpline1d(gaps, times);
+
+  // The road's up direction is carried along the curve by the turn between consecutive tangents,
+  // unless a point dictates its own.
+  std::vector<Vector3> ups;
+  Quaternion r;
+  Vector3 prevForward;
+  for (size_t i = 0; i < points.size(); ++i) {
+    Vector3 f = routeSpline.EvaluateDerivative(times[i]);
+    Vector3 ownUp = points[i]->GetNode()->Up();
+    if (i == 0) {
+      r = Quaternion::LookRotation(f, points[i]->usesUpVector ? ownUp : Vector3::up());
+    } else if (points[i]->usesUpVector) {
+      r = Quaternion::LookRotation(f, ownUp);
+    } else {
+      r = Quaternion::FromToRotation(prevForward, f) * r;
+    }
+    prevForward = f;
+    ups.push_back(r * Vector3::up());
+  }
+  upVectorSpline = LinearSpline3d(ups, times);
+}
+
+void RouteTerrain::UpdateMesh() {
+  std::vector<Vector3> vertices;
+  std::vector<Vector2> uvs;
+  std::vector<int> triangles;
+  const int g = xMeshGridCount;
+  const float end = routeSpline.EndTime();
+  float v = 0;
+  int row = 0;
+  for (float s = 0; s < end; ++row) {
+    Vector3 p = routeSpline.Evaluate(s);
+    Quaternion pose = Quaternion::LookRotation(routeSpline.EvaluateDerivative(s), upVectorSpline.Evaluate(s));
+    Vector3 up = pose * Vector3::up(), right = pose * Vector3::right();
+    Vector3 prm = parameterSpline.Evaluate(s);
+    Vector3 prm2 = parameterSpline2.Evaluate(s);
+    float alpha = prm.x, w = prm.y, step = prm.z;
+    float b = prm2.x, m = prm2.y;
+    float gap = gapSpline.Evaluate(s);
+    float rho = w * 180.0f / (alpha * Mathf::PI);
+    Vector3 c = p + up * (rho + m);
+    for (int j = 0; j <= g; ++j) {
+      float o = (g > 0 ? (float)j / g : 0.0f) - 0.5f;
+      float n = perlinNoise->GetValue(w * o, s);
+      float theta = alpha * o * Mathf::Deg2Rad;
+      float r = rho - b * n * yScale;
+      vertices.push_back(c + right * (std::sin(theta) * r) - up * (std::cos(theta) * r));
+      uvs.push_back({alpha * o * rho * Mathf::Deg2Rad * uvScale, v});
+    }
+    v += step * uvScale;
+    if (row > 0 && gap > 0 && g > 0) {
+      int prev = (row - 1) * (g + 1), cur = row * (g + 1);
+      for (int j = 0; j < g; ++j) {
+        int a = prev + j, cc = cur + j;
+        triangles.insert(triangles.end(), {a, cc, a + 1, cc, cc + 1, a + 1});
+      }
+    }
+    // A zero or negative spacing would never reach the end of the course.
+    if (!(step > 0)) throw std::runtime_error("RouteTerrain: tangentGridSize must be positive");
+    s += step;
+    if (vertices.size() > 65535) {
+      std::ostringstream msg;
+      msg << "65536頂点超えた! tangentGridSize小さすぎるか、コース長すぎる。t=" << s << " / " << end;
+      throw std::runtime_error(msg.str());
+    }
+  }
+  mesh->Clear();
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetUv(std::move(uvs));
+  mesh->SetTriangles(std::span<const int>(triangles), 0);
+  mesh->RecalculateNormals();
+  mesh->RecalculateTangents();
+  mesh->RecalculateBounds();
+  if (meshRenderer) {
+    meshRenderer->SetMesh(mesh);
+    if (!meshRenderer->SharedMaterial(0)) {
+      auto mat = std::make_shared<Material>("Lit", "RouteTerrain");
+      mat->SetColor("_BaseColor", color);
+      mat->SetFloat("_Metallic", 0);
+      meshRenderer->SetSharedMaterial(mat);
+    }
+  }
+  if (collider) collider->SetMesh(*mesh);
+}
+
+float RouteTerrain::GetParameterizedPosition(Vector3 worldPoint) const {
+  float t;
+  routeSpline.FindNearest(t, worldPoint, 64);
+  return t;
+}
+
+Vector3 RouteTerrain::GetStartDirection() const { return routeSpline.EvaluateDerivative(0); }
+
+Vector3 RouteTerrain::GetRoadCenter(float t) const { return routeSpline.Evaluate(t); }
+
+float RouteTerrain::GetRoadWidth(float t) const {
+  Vector3 prm = parameterSpline.Evaluate(t);
+  float a = prm.x * Mathf::Deg2Rad, w = prm.y;
+  return 2.0f * (w / a) * std::sin(a / 2.0f);
+}
+
+float RouteTerrain::GetProgress(float t) const {
+  float end = routeSpline.EndTime();
+  // A course of one point has no length: the player stands at its end.
+  return end > 0 ? t / end : 1.0f;
+}
+
+Quaternion RouteTerrain::CalcInterpolatedPose(Vector3 worldPoint, float t) const {
+  return Quaternion::LookRotation(routeSpline.CalcDerivativeField(worldPoint, t, 128), upVectorSpline.Evaluate(t));
+}

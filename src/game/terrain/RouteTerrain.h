@@ -1,0 +1,79 @@
+#pragma once
+// The course of a level: a road along a smooth curve through the RouteTerrainPoint children, built
+// into one mesh (also its collision shape) whose cross-section is a noise-roughened circular arc.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Mesh.h"
+#include "engine/Serialization.h"
+#include "engine/physics/TriangleMeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/terrain/ITerrain.h"
+#include "math/ConstSpline1d.h"
+#include "math/LinearSpline3d.h"
+#include "math/NaturalCubicSpline.h"
+#include "math/PerlinNoise.h"
+#include "math/PlateauCubicSpline.h"
+
+class RouteTerrainPoint;
+
+class RouteTerrain : public Component, public ITerrain {
+ public:
+  MeshRenderer* meshRenderer = nullptr;
+  TriangleMeshCollider* collider = nullptr;
+  float persistence = 0.5f;
+  int octaves = 48;
+  int tableResolution = 16;
+  float tableWorldSize = 512;
+  int xMeshGridCount = 128;
+  float yScale = 10;
+  float uvScale = 1;
+  // Seed of the noise gradients, so that a course looks and plays the same every time.
+  int noiseSeed = 1;
+  // Colour of the default material, used when nobody set one.
+  Color color{0.55f, 0.5f, 0.42f, 1};
+
+  template <class V>
+  void Fields(V& v) {
+    v("meshRenderer", meshRenderer);
+    v("collider", collider);
+    v("persistence", persistence);
+    v("octaves", octaves);
+    v("tableResolution", tableResolution);
+    v("tableWorldSize", tableWorldSize);
+    v("xMeshGridCount", xMeshGridCount);
+    v("yScale", yScale);
+    v("uvScale", uvScale);
+    v("noiseSeed", noiseSeed);
+    v("color", color);
+  }
+  TW_FIELDS(RouteTerrain)
+
+  void ManualStart(bool zFlipped) override;
+  void SetMaterial(std::shared_ptr<Material> material) override;
+  float GetParameterizedPosition(Vector3 worldPoint) const override;
+  Vector3 GetStartDirection() const override;
+  Vector3 GetRoadCenter(float parameterizedPosition) const override;
+  float GetRoadWidth(float parameterizedPosition) const override;
+  float GetProgress(float parameterizedPosition) const override;
+  Quaternion CalcInterpolatedPose(Vector3 worldPoint, float parameterizedPosition) const override;
+
+  const std::shared_ptr<Mesh>& GetMesh() const { return mesh; }
+  const NaturalCubicSpline& RouteSpline() const { return routeSpline; }
+
+  // Depth first in child order; points on inactive nodes are left out and their renderers hidden.
+  static void CollectPoints(std::vector<RouteTerrainPoint*>& points, Node* node);
+  void MakeSplines(bool zFlipped);
+  void UpdateMesh();
+
+ private:
+  std::shared_ptr<Mesh> mesh;
+  std::unique_ptr<PerlinNoise> perlinNoise;
+  NaturalCubicSpline routeSpline;
+  PlateauCubicSpline parameterSpline;
+  PlateauCubicSpline parameterSpline2;
+  ConstSpline1d gapSpline;
+  LinearSpline3d upVectorSpline;
+};

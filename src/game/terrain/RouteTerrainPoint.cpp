@@ -1,0 +1,5 @@
+#include "game/terrain/RouteTerrainPoint.h"
+
+#include "engine/ComponentRegistry.h"
+
+TW_REGISTER_COMPONENT(RouteTerrainPoint)

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/Node.h"
+#include "engine/Template.h"
+#include "engine/physics/ArticulationBody.h"
+#include "engine/physics/ArticulationBodyUtility.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/physics/TestCourse.h"
+#include "engine/physics/TestRagdoll.h"
+
+namespace {
+constexpr float kRadToDeg = 57.29578f;
+
+struct World {
+  std::unique_ptr<Node> root = std::make_unique<Node>("World");
+  PhysicsScene* scene = root->AddComponent<PhysicsScene>();
+  void Run(int steps) {
+    for (int i = 0; i < steps; ++i) scene->Step(0.02f);
+  }
+};
+
+// A man in mid-air with every joint moving, so that carried-over state shows.
+TestRagdoll Tumbling(World& w) {
+  w.scene->gravity = Vector3::zero();
+  TestRagdoll r = TestRagdoll::Build(w.root.get(), {0, 3, 0});
+  r.hips->AddTorque({30, 10, -20}, ForceMode::Impulse);
+  r.forearm[0]->AddForce({0, 0, 15}, ForceMode::Impulse);
+  r.lowerLeg[1]->AddForce({5, 0, -10}, ForceMode::Impulse);
+  w.Run(3);
+  return r;
+}
+
+std::vector<Vector3> Positions(const TestRagdoll& r) {
+  std::vector<Vector3> out;
+  for (ArticulationBody* b : r.bodies) out.push_back(b->GetNode()->Position());
+  return out;
+}
+}  // namespace
+
+TEST(PhysicsArticulationTest, BuildKeepsTheAuthoredPose) {
+  World w;
+  TestRagdoll r = TestRagdoll::Build(w.root.get(), {1, 2, 3}, Quaternion::Euler(10, 30, 0));
+  std::vector<Vector3> before = Positions(r);
+  w.scene->Sync();
+  std::vector<Vector3> after = Positions(r);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_LT((after[i] - before[i]).Magnitude(), 1e-5f) << i;
+  EXPECT_TRUE(r.hips->IsRoot());
+  EXPECT_EQ(r.lowerLeg[0]->ParentBody(), r.thigh[0]);
+  EXPECT_EQ(r.lowerLeg[0]->DofCount(), 1);
+  EXPECT_EQ(r.thigh[0]->DofCount(), 3);
+  EXPECT_EQ(r.hips->DofCount(), 0);
+  EXPECT_NEAR(r.lowerLeg[0]->JointPosition()[0], 0, 1e-6);
+}
+
+TEST(PhysicsArticulationTest, ChainRespectsLopsidedLimitsUnderStrongTorque) {
+  World w;
+  w.scene->gravity = Vector3::zero();
+  Node* base = w.root->AddChild("Base");
+  auto* root = base->AddComponent<ArticulationBody>();
+  root->immovable = true;
+  base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  Node* a = base->AddChild("A");
+  a->localPosition = {0, -0.5f, 0};
+  auto* hinge = a->AddComponent<ArticulationBody>();
+  hinge->jointType = ArticulationBody::JointType::Revolute;
+  hinge->anchorPosition = {0, 0.4f, 0};
+  hinge->xLimit = {true, -20, 70};
+  hinge->mass = 2;
+  a->AddComponent<CapsuleCollider>()->height = 0.8f;
+  a->GetComponent<CapsuleCollider>()->radius = 0.05f;
+  Node* b = a->AddChild("B");
+  b->localPosition = {0, -0.8f, 0};
+  auto* ball = b->AddComponent<ArticulationBody>();
+  ball->jointType = ArticulationBody::JointType::Spherical;
+  ball->anchorPosition = {0, 0.4f, 0};
+  ball->anchorRotation = Quaternion::FromToRotation(Vector3::forward(), Vector3::up());
+  ball->xLimit = {true, -90, 10};
+  ball->yLimit = {true, -15, 15};
+  ball->zLimit = {true, -10, 10};
+  ball->mass = 1;
+  auto* cap = b->AddComponent<CapsuleCollider>();
+  cap->height = 0.8f;
+  cap->radius = 0.05f;
+  for (float sign : {1.0f, -1.0f}) {
+    float maxHinge = -1e9f, minHinge = 1e9f;
+    for (int i = 0; i < 100; ++i) {
+      hinge->SetJointForce(ArticulationBody::ReducedSpace(sign * 400.0f));
+      ball->SetJointForce(ArticulationBody::ReducedSpace(sign * 300.0f, 0, 0));
+      w.scene->Step(0.02f);
+      float angle = hinge->JointPosition()[0] * kRadToDeg;
+      maxHinge = std::fmax(maxHinge, angle);
+      minHinge = std::fmin(minHinge, angle);
+    }
+    // Held at the limit in the end; the swing over from the other limit may overshoot a little.
+    float swing = ball->JointPosition()[0] * kRadToDeg;
+    float hingeNow = hinge->JointPosition()[0] * kRadToDeg;
+    if (sign > 0) {
+      EXPECT_NEAR(hingeNow, 70, 2);
+      EXPECT_LT(maxHinge, 74);
+      EXPECT_NEAR(swing, 10, 3);
+    } else {
+      EXPECT_NEAR(hingeNow, -20, 2);
+      EXPECT_GT(minHinge, -27);
+      EXPECT_NEAR(swing, -90, 4);
+    }
+  }
+}
+
+TEST(PhysicsArticulationTest, CutKeepsRemainingPoseAndGivesPieceItsVelocity) {
+  World w;
+  TestRagdoll r = Tumbling(w);
+  std::vector<Vector3> before = Positions(r);
+  Vector3 armVelocity = r.upperArm[0]->Velocity();
+  Vector3 armSpin = r.upperArm[0]->AngularVelocity();
+  Vector3 forearmVelocity = r.forearm[0]->Velocity();
+  Vector3 hipsVelocity = r.hips->Velocity();
+  ArticulationBodyUtility::Cut(r.hips, r.upperArm[0], w.root.get());
+  std::vector<Vector3> after = Positions(r);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_LT((after[i] - before[i]).Magnitude(), 1e-4f) << i;
+  EXPECT_TRUE(r.upperArm[0]->IsRoot());
+  EXPECT_EQ(r.forearm[0]->Root(), r.upperArm[0]);
+  EXPECT_LT((r.upperArm[0]->Velocity() - armVelocity).Magnitude(), 1e-3f);
+  EXPECT_LT((r.upperArm[0]->AngularVelocity() - armSpin).Magnitude(), 1e-3f);
+  EXPECT_LT((r.forearm[0]->Velocity() - forearmVelocity).Magnitude(), 1e-3f);
+  EXPECT_LT((r.hips->Velocity() - hipsVelocity).Magnitude(), 1e-3f);
+}
+
+TEST(PhysicsArticulationTest, DestroyingASubtreeRebuildsWithoutIt) {
+  World w;
+  TestRagdoll r = Tumbling(w);
+  std::vector<Vector3> before = Positions(r);
+  Vector3 headVelocity = r.head->Velocity();
+  Node::Destroy(r.thigh[1]->GetNode());
+  Node::FlushDestroyed();
+  EXPECT_LT((r.head->GetNode()->Position() - before[1]).Magnitude(), 1e-4f);
+  EXPECT_LT((r.lowerLeg[0]->GetNode()->Position() - before[3]).Magnitude(), 1e-4f);
+  EXPECT_LT((r.head->Velocity() - headVelocity).Magnitude(), 1e-3f);
+  w.Run(5);
+  EXPECT_TRUE(std::isfinite(r.hips->Velocity().x));
+}
+
+TEST(PhysicsArticulationTest, CloneBecomesASeparateRootAtRest) {
+  World w;
+  TestRagdoll r = Tumbling(w);
+  Node* copy = Clone(r.thigh[0]->GetNode(), w.root.get(), true);
+  ASSERT_NE(copy, nullptr);
+  auto* body = copy->GetComponent<ArticulationBody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->IsRoot());
+  EXPECT_LT((copy->Position() - r.thigh[0]->GetNode()->Position()).Magnitude(), 1e-4f);
+  Node* shin = copy->Find("LowerLegL");
+  ASSERT_NE(shin, nullptr);
+  EXPECT_LT((shin->Position() - r.lowerLeg[0]->GetNode()->Position()).Magnitude(), 1e-4f);
+  EXPECT_EQ(shin->GetComponent<ArticulationBody>()->Root(), body);
+  EXPECT_LT(body->Velocity().Magnitude(), 1e-6f);
+}
+
+TEST(PhysicsArticulationTest, ImpulseIsExactAndForceAtPositionAddsItsTorque) {
+  World w;
+  w.scene->gravity = Vector3::zero();
+  TestRagdoll r = TestRagdoll::Build(w.root.get(), {0, 3, 0});
+  float mass = 0;
+  for (ArticulationBody* b : r.bodies) mass += b->Mass();
+  r.forearm[1]->AddForceAtPosition({0, 0, 20}, r.forearm[1]->WorldCenterOfMass() + Vector3{0, 0.1f, 0},
+                                   ForceMode::Impulse);
+  Vector3 momentum;
+  for (ArticulationBody* b : r.bodies) momentum += b->Velocity() * b->Mass();
+  EXPECT_NEAR(momentum.z, 20, 1e-2);
+  EXPECT_NEAR(momentum.x, 0, 1e-3);
+  EXPECT_NEAR(momentum.y, 0, 1e-3);
+}
+
+TEST(PhysicsArticulationTest, SettingALinkVelocityGivesItExactlyThatVelocity) {
+  World w;
+  TestRagdoll r = Tumbling(w);
+  r.lowerLeg[0]->SetVelocity(Vector3::zero());
+  EXPECT_LT(r.lowerLeg[0]->Velocity().Magnitude(), 1e-3f);
+  r.forearm[1]->SetAngularVelocity({0, 1, 0});
+  EXPECT_LT((r.forearm[1]->AngularVelocity() - Vector3{0, 1, 0}).Magnitude(), 1e-3f);
+  r.hips->SetVelocity({1, 2, 3});
+  EXPECT_LT((r.hips->Velocity() - Vector3{1, 2, 3}).Magnitude(), 1e-5f);
+}
+
+TEST(PhysicsArticulationTest, JointPositionsRoundTripAndTeleportMovesTheWholeMan) {
+  World w;
+  TestRagdoll r = TestRagdoll::Build(w.root.get(), {0, 3, 0});
+  r.thigh[0]->SetJointPosition(ArticulationBody::ReducedSpace(-0.8f, 0.2f, 0.1f));
+  auto q = r.thigh[0]->JointPosition();
+  EXPECT_NEAR(q[0], -0.8f, 1e-5);
+  EXPECT_NEAR(q[1], 0.2f, 1e-5);
+  EXPECT_NEAR(q[2], 0.1f, 1e-5);
+  Vector3 shinFromHips = r.lowerLeg[0]->GetNode()->Position() - r.root->Position();
+  r.hips->TeleportRoot({5, 1, -2}, Quaternion::identity());
+  EXPECT_LT((r.root->Position() - Vector3{5, 1, -2}).Magnitude(), 1e-5f);
+  EXPECT_LT((r.lowerLeg[0]->GetNode()->Position() - r.root->Position() - shinFromHips).Magnitude(), 1e-5f);
+}
+
+TEST(PhysicsArticulationTest, ForcesHoldForEverySubStep) {
+  World w;
+  w.scene->gravity = Vector3::zero();
+  TestRagdoll r = TestRagdoll::Build(w.root.get(), {0, 3, 0});
+  r.hips->AddForce({55, 0, 0});
+  w.scene->Step(0.02f);
+  Vector3 momentum;
+  for (ArticulationBody* b : r.bodies) momentum += b->Velocity() * b->Mass();
+  EXPECT_NEAR(momentum.x, 55 * 0.02f, 0.02f);
+}

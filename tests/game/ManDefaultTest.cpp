@@ -1,0 +1,59 @@
+// The default walking controller on the bench: tensing and relaxing, a short walk, and going limp.
+#include <gtest/gtest.h>
+
+#include "engine/Resources.h"
+#include "game/ManBench.h"
+
+namespace {
+struct ManDefaultBenchTest : ::testing::Test {
+  void SetUp() override { Resources::SetBuildSourceDir(TW_SOURCE_DIR); }
+};
+}  // namespace
+
+TEST_F(ManDefaultBenchTest, ForceFactorTensesAndRelaxesAtTheSetRates) {
+  ManBench bench({});
+  const auto& s = bench.GetMan()->settings;
+  int tenseSteps = (int)std::ceil(1 / (s.tenseSpeed * ManBench::kStep) - 1e-4f);
+  for (int i = 0; i < tenseSteps - 1; ++i) bench.Step(true, {});
+  EXPECT_LT(bench.GetMan()->ForceFactor(), 1);
+  bench.Step(true, {});
+  EXPECT_FLOAT_EQ(bench.GetMan()->ForceFactor(), 1);
+  int relaxSteps = (int)std::ceil(1 / (s.relaxSpeed * ManBench::kStep) - 1e-4f);
+  for (int i = 0; i < relaxSteps - 1; ++i) bench.Step(false, {});
+  EXPECT_GT(bench.GetMan()->ForceFactor(), 0);
+  bench.Step(false, {});
+  EXPECT_FLOAT_EQ(bench.GetMan()->ForceFactor(), 0);
+}
+
+TEST_F(ManDefaultBenchTest, StartsLimpAndHoldsTheLeanGoalWithoutDrag) {
+  ManBench bench({});
+  EXPECT_EQ(bench.GetMan()->ForceFactor(), 0);
+  bench.Step(true, {});
+  // No drag: the hips' goal leans forward by the base angle about the road's right axis, no side lean.
+  Quaternion expected = Quaternion::AngleAxis(bench.GetMan()->settings.baseTiltXAngle, Vector3::right());
+  EXPECT_LT(Quaternion::Angle(bench.GetMan()->HipsGoal(), expected), 0.05f);
+}
+
+TEST_F(ManDefaultBenchTest, HeldPointerWalksForwardUpright) {
+  ManBench::Options o;
+  o.seed = 3;
+  ManBench bench(o);
+  ManBench::Report r = bench.Run(ManBench::Script::Held(), 200);
+  EXPECT_FALSE(r.fell);
+  EXPECT_GT(r.distanceForward, 1.5f);
+  EXPECT_EQ(r.energyResets, 0);
+  EXPECT_LT(r.maxBodySpeed, 20);
+}
+
+TEST_F(ManDefaultBenchTest, ReleaseGoesLimpAndComesToRest) {
+  ManBench::Options o;
+  o.seed = 5;
+  ManBench bench(o);
+  ManBench::Script script{{{0, true, {}}, {2, false, {}}}};
+  float relax = 1 / bench.GetMan()->settings.relaxSpeed;
+  ManBench::Report r = bench.Run(script, (int)((2 + relax) / ManBench::kStep) + 1);
+  EXPECT_EQ(r.forceFactor, 0);
+  r = bench.Run(script, (int)(3 / ManBench::kStep));
+  EXPECT_LT(r.kineticEnergy, 0.5f);
+  EXPECT_EQ(r.energyResets, 0);
+}

@@ -1,0 +1,123 @@
+// Cutting body parts of a man on the bench: accumulated damage, a plane through a thigh, the
+// pieces' masses and rest, and the deaths that cuts cause.
+#include <gtest/gtest.h>
+
+#include "engine/Resources.h"
+#include "engine/physics/ArticulationBody.h"
+#include "game/ManBench.h"
+#include "game/ManPart.h"
+
+namespace {
+struct ManPartTest : ::testing::Test {
+  void SetUp() override { Resources::SetBuildSourceDir(TW_SOURCE_DIR); }
+  // Every ManPart under the node, cut pieces included.
+  static std::vector<ManPart*> Parts(Node* n) { return n->GetComponentsInChildren<ManPart>(); }
+  static float TotalMass(Node* n) {
+    float m = 0;
+    for (ManPart* p : Parts(n)) m += p->Body()->Mass();
+    return m;
+  }
+};
+}  // namespace
+
+TEST_F(ManPartTest, ThirdHitOfPointSixCutsAtThresholdOne) {
+  ManBench bench({});
+  ManPart* arm = bench.GetMan()->upperArmL;
+  arm->cutDamageThreshold = 1;
+  Vector3 com = arm->Body()->WorldCenterOfMass();
+  Vector3 contact = com + Vector3(-0.045f, 0, 0);
+  Vector3 dv(0.6f, 0, 0);
+  EXPECT_FALSE(arm->Damage(dv, contact, Vector3::left()));
+  EXPECT_NEAR(arm->DamageSum(), 0.36f, 1e-5f);
+  EXPECT_FALSE(arm->Damage(dv, contact, Vector3::left()));
+  EXPECT_NEAR(arm->DamageSum(), 0.72f, 1e-5f);
+  EXPECT_TRUE(arm->Damage(dv, contact, Vector3::left()));
+  EXPECT_EQ(arm->DamageSum(), 0);
+  EXPECT_EQ(arm->CutCount(), 1);
+}
+
+TEST_F(ManPartTest, PlaneThroughThighSplitsItAndThePiecesComeToRest) {
+  ManBench bench({});
+  ManDefault* man = bench.GetMan();
+  Node* manNode = man->GetNode();
+  float massBefore = TotalMass(manNode);
+  ManPart* thigh = man->thighL;
+  float thighMass = thigh->Body()->Mass();
+  Vector3 mid = (thigh->Body()->AnchorWorldPosition() + man->lowerLegL->Body()->AnchorWorldPosition()) * 0.5f;
+  ASSERT_TRUE(thigh->Cut(Plane(Vector3::up(), -mid.y), false));
+
+  // The clone is a child of the man's node and carries the lower leg; the kept thigh lost it.
+  ManPart* piece = nullptr;
+  for (int i = 0; i < manNode->ChildCount(); ++i)
+    if (auto* p = manNode->Child(i)->GetComponent<ManPart>(); p && p != man->hips) piece = p;
+  ASSERT_NE(piece, nullptr);
+  Node::FlushDestroyed();
+  EXPECT_EQ(piece->CutLevel(), 1);
+  EXPECT_NE(piece->GetNode()->GetComponentInChildren<ManPart>(), nullptr);
+  bool lowerLegOnPiece = false;
+  for (ManPart* p : Parts(piece->GetNode())) lowerLegOnPiece |= p != piece && p->GetNode()->Name() == "lowerLegL";
+  EXPECT_TRUE(lowerLegOnPiece);
+  for (ManPart* p : Parts(thigh->GetNode())) EXPECT_NE(p->GetNode()->Name(), "lowerLegL");
+  EXPECT_NEAR(thigh->Body()->Mass() + piece->Body()->Mass(), thighMass, 1e-4f);
+  EXPECT_NEAR(TotalMass(manNode), massBefore, 1e-3f);
+  EXPECT_LT(thigh->CurrentSurfaceArea(), thigh->InitialSurfaceArea());
+
+  // Limp, both pieces fall and come to rest; nothing is flung away.
+  float maxSpeed = 0;
+  for (int i = 0; i < 200; ++i) {
+    bench.Step(false, {});
+    for (ManPart* p : Parts(manNode)) maxSpeed = std::fmax(maxSpeed, p->Body()->Velocity().Magnitude());
+  }
+  EXPECT_LT(maxSpeed, 20);
+  for (ManPart* p : Parts(manNode)) EXPECT_LT(p->Body()->Velocity().Magnitude(), 0.5f) << p->GetNode()->Name();
+}
+
+TEST_F(ManPartTest, PlaneMissingThePartFailsButCounts) {
+  ManBench bench({});
+  ManPart* head = bench.GetMan()->head;
+  EXPECT_FALSE(head->Cut(Plane(Vector3::up(), -100), false));
+  EXPECT_EQ(head->CutCount(), 1);
+  head->maxCutCount = 1;
+  EXPECT_FALSE(head->Cut(Plane(Vector3::up(), -head->GetNode()->Position().y), false));
+  EXPECT_EQ(head->CutCount(), 1);
+}
+
+TEST_F(ManPartTest, GroundHitThatCutsAThighKillsByCrash) {
+  ManBench bench({});
+  ManDefault* man = bench.GetMan();
+  ManPart* thigh = man->thighR;
+  thigh->cutDamageThreshold = 1;
+  Vector3 com = thigh->Body()->WorldCenterOfMass();
+  man->OnHitGround(thigh, Vector3(0, 3, 0), com + Vector3(0.07f, 0, 0), Vector3::right());
+  EXPECT_FALSE(man->Alive());
+  EXPECT_TRUE(man->Crashed());
+}
+
+TEST_F(ManPartTest, GroundHitThatCutsAnArmLeavesHimAlive) {
+  ManBench bench({});
+  ManDefault* man = bench.GetMan();
+  ManPart* arm = man->forearmR;
+  arm->cutDamageThreshold = 1;
+  Vector3 com = arm->Body()->WorldCenterOfMass();
+  man->OnHitGround(arm, Vector3(0, 3, 0), com + Vector3(0.04f, 0, 0), Vector3::right());
+  EXPECT_EQ(arm->CutCount(), 1);
+  EXPECT_TRUE(man->Alive());
+  // Lower legs take no damage from the ground at all.
+  man->lowerLegL->cutDamageThreshold = 1;
+  man->OnHitGround(man->lowerLegL, Vector3(0, 30, 0), man->footL->Position(), Vector3::up());
+  EXPECT_EQ(man->lowerLegL->DamageSum(), 0);
+}
+
+TEST_F(ManPartTest, CutHipsKillsAndGoalCountsOnlyBelowTheCentre) {
+  ManBench bench({});
+  ManDefault* man = bench.GetMan();
+  man->OnGoal(man->hips);
+  EXPECT_FALSE(man->Goaled());
+  man->OnGoal(man->head);
+  EXPECT_TRUE(man->Goaled());
+  man->hips->cutDamageThreshold = 1;
+  Vector3 com = man->hips->Body()->WorldCenterOfMass();
+  man->OnHitGround(man->hips, Vector3(0, 3, 0), com + Vector3(0.15f, 0, 0), Vector3::right());
+  EXPECT_FALSE(man->Alive());
+  EXPECT_TRUE(man->Crashed());
+}

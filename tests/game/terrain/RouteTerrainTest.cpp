@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "engine/Node.h"
+#include "game/terrain/RouteTerrain.h"
+#include "game/terrain/RouteTerrainPoint.h"
+
+namespace {
+// A course under a root node with control points at the given positions.
+struct Course {
+  Node root{"Level"};
+  RouteTerrain* terrain;
+  std::vector<RouteTerrainPoint*> points;
+  explicit Course(std::vector<Vector3> positions) {
+    Node* t = root.AddChild("Terrain");
+    terrain = t->AddComponent<RouteTerrain>();
+    for (size_t i = 0; i < positions.size(); ++i) {
+      Node* p = t->AddChild("P" + std::to_string(i));
+      p->localPosition = positions[i];
+      points.push_back(p->AddComponent<RouteTerrainPoint>());
+    }
+  }
+  int TriangleCount() const { return (int)terrain->GetMesh()->GetTriangles(0).size() / 3; }
+};
+}  // namespace
+
+TEST(RouteTerrain, StraightCourseRowsAndQueries) {
+  Course c({{0, 0, 0}, {0, 0, 10}});
+  c.terrain->ManualStart(false);
+  EXPECT_EQ(c.terrain->GetMesh()->VertexCount(), 10 * 129);
+  EXPECT_EQ(c.TriangleCount(), 9 * 128 * 2);
+  EXPECT_EQ(c.terrain->GetMesh()->Name(), "RouteTerrain");
+  EXPECT_NEAR(c.terrain->GetRoadWidth(3), 256.0f / Mathf::PI, 1e-3f);
+  EXPECT_FLOAT_EQ(c.terrain->GetProgress(10), 1.0f);
+  EXPECT_GT(c.terrain->GetProgress(12), 1.0f);
+  EXPECT_NEAR(c.terrain->GetParameterizedPosition({3, 5, 4}), 4.0f, 1e-3f);
+  Quaternion pose = c.terrain->CalcInterpolatedPose({0, 0, 4}, 4);
+  Vector3 f = pose * Vector3::forward();
+  EXPECT_NEAR(f.z, 1.0f, 1e-4f);
+  // The centre line of a flat, unbumped course lies on the control line.
+  EXPECT_NEAR(c.terrain->GetRoadCenter(5).z, 5.0f, 1e-4f);
+}
+
+TEST(RouteTerrain, CentreOfTheArcLiesOnTheRoadAndEdgesRise) {
+  Course c({{0, 0, 0}, {0, 0, 10}});
+  for (auto* p : c.points) p->bumpFactor = 0;
+  c.terrain->xMeshGridCount = 4;
+  c.terrain->ManualStart(false);
+  const auto& v = c.terrain->GetMesh()->Vertices();
+  EXPECT_NEAR(v[2].y, 0.0f, 1e-3f);        // centre of row 0
+  EXPECT_NEAR(v[0].y, 128.0f / Mathf::PI, 1e-2f);  // a half-circle: the edges at the arc's height
+  EXPECT_LT(v[0].x, v[4].x);               // vertex 0 lies on the left
+}
+
+TEST(RouteTerrain, GapLeavesStripsOutUntilTheNextPoint) {
+  Course c({{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 0, 12}});
+  c.points[1]->isGap = true;
+  c.terrain->xMeshGridCount = 2;
+  c.terrain->ManualStart(false);
+  // Rows at 0..11; strips end at rows 1..11; those ending at rows 4..7 are missing.
+  EXPECT_EQ(c.TriangleCount(), (11 - 4) * 2 * 2);
+}
+
+TEST(RouteTerrain, InactivePointsAreIgnoredAndFlipMirrorsZ) {
+  Course c({{0, 0, 0}, {50, 0, 5}, {0, 0, 10}});
+  c.points[1]->GetNode()->SetActive(false);
+  c.terrain->ManualStart(true);
+  EXPECT_NEAR(c.terrain->GetRoadCenter(5).x, 0.0f, 1e-4f);
+  EXPECT_NEAR(c.terrain->GetRoadCenter(10).z, -10.0f, 1e-4f);
+}
+
+TEST(RouteTerrain, TooManyVerticesIsAnError) {
+  Course c({{0, 0, 0}, {0, 0, 1000}});
+  try {
+    c.terrain->ManualStart(false);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("65536頂点超えた!"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find(" / 1000"), std::string::npos);
+  }
+}

@@ -1,0 +1,292 @@
+// Gait tuner: runs headless walking trials of the default man in parallel (one process and physics
+// scene per trial) on flat ground and on an up-slope, over several perturbed starts, and searches the
+// controller settings by a random hill climb. Prints the figures of every parameter set; with
+// --write the best settings go back into the man's template.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
+#include "game/ManBench.h"
+
+namespace {
+
+struct Config {
+  int threads = (int)std::max(1u, std::thread::hardware_concurrency());
+  int seeds = 8;
+  float seconds = 20;
+  float slope = 10;
+  int search = 0;
+  float sigma = 0.15f;
+  uint32_t searchSeed = 1;
+  bool write = false;
+  int trace = 0;
+  float release = -1;
+};
+
+struct Figures {
+  float meanDistance = 0, minDistance = 1e9f;
+  int falls = 0, resets = 0, deaths = 0;
+  float maxSpeed = 0, slip = 0, thrust = 0;
+};
+
+struct Evaluation {
+  Figures flat, slope;
+  float score = 0;
+};
+
+// One tunable value of the settings, by name and pointer into a settings object.
+struct Param {
+  const char* name;
+  std::function<float&(ManDefault::Settings&)> ref;
+  float lo, hi;
+};
+
+std::vector<Param> Params() {
+  using S = ManDefault::Settings;
+  return {
+      {"hipsPid.kp", [](S& s) -> float& { return s.hipsPid.kp; }, 200, 6000},
+      {"hipsPid.kd", [](S& s) -> float& { return s.hipsPid.kd; }, 5, 300},
+      {"thighPid.kp", [](S& s) -> float& { return s.thighPid.kp; }, 500, 15000},
+      {"thighPid.kd", [](S& s) -> float& { return s.thighPid.kd; }, 5, 400},
+      {"shinPid.kp", [](S& s) -> float& { return s.shinPid.kp; }, 200, 8000},
+      {"shinPid.kd", [](S& s) -> float& { return s.shinPid.kd; }, 2, 200},
+      {"assistThrustPid.kp", [](S& s) -> float& { return s.assistThrustPid.kp; }, 0, 600},
+      {"baseTiltXAngle", [](S& s) -> float& { return s.baseTiltXAngle; }, 0, 25},
+      {"baseCycleSpeed", [](S& s) -> float& { return s.baseCycleSpeed; }, 0.8f, 4},
+      {"cycleDelay", [](S& s) -> float& { return s.cycleDelay; }, 0.12f, 0.4f},
+      {"effectiveLegLengthRatio", [](S& s) -> float& { return s.effectiveLegLengthRatio; }, 0.85f, 1.0f},
+      {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
+      {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 40},
+      {"assistThrustTargetSpeed", [](S& s) -> float& { return s.assistThrustTargetSpeed; }, 0.5f, 4},
+  };
+}
+
+Figures Summarise(const std::vector<ManBench::Report>& reports) {
+  Figures f;
+  for (const auto& r : reports) {
+    f.meanDistance += r.distanceForward / reports.size();
+    f.minDistance = std::fmin(f.minDistance, r.distanceForward);
+    f.falls += r.fell;
+    f.resets += r.energyResets;
+    f.deaths += !r.alive;
+    f.maxSpeed = std::fmax(f.maxSpeed, r.maxBodySpeed);
+    f.slip += r.footSlip / reports.size();
+    f.thrust += r.thrustWeightRatio / reports.size();
+  }
+  return f;
+}
+
+// Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth it.
+float Score(const Evaluation& e, float seconds) {
+  float norm = 20 / seconds;
+  auto part = [&](const Figures& f, float target) {
+    return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
+           15.0f * f.falls - 10.0f * f.resets - 30.0f * std::fmax(0.0f, f.slip - 0.5f) -
+           100.0f * std::fmax(0.0f, f.thrust - 0.15f) - 2.0f * std::fmax(0.0f, f.maxSpeed - 20);
+  };
+  return part(e.flat, 20) + 0.8f * part(e.slope, 12);
+}
+
+ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
+                          int i) {
+  ManBench::Options o;
+  o.manTemplate = tpl;
+  o.settings = s;
+  o.seed = i % cfg.seeds + 1;
+  o.slopeDegrees = i < cfg.seeds ? 0 : cfg.slope;
+  ManBench bench(o);
+  return bench.Run(ManBench::Script::Held(), (int)std::lround(cfg.seconds / ManBench::kStep));
+}
+
+// Trials run in worker processes (fork): the physics layer keeps its list of components waiting to
+// join a world process-wide, so two physics scenes must not be built on two threads at once.
+Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
+  int n = cfg.seeds * 2;
+  std::vector<ManBench::Report> reports(n);
+  struct Child {
+    pid_t pid;
+    int fd;
+    int index;
+  };
+  std::vector<Child> running;
+  auto collect = [&](Child c) {
+    ManBench::Report r;
+    char* p = reinterpret_cast<char*>(&r);
+    size_t got = 0;
+    while (got < sizeof r) {
+      ssize_t k = read(c.fd, p + got, sizeof r - got);
+      if (k <= 0) break;
+      got += (size_t)k;
+    }
+    close(c.fd);
+    waitpid(c.pid, nullptr, 0);
+    if (got == sizeof r) {
+      reports[c.index] = r;
+    } else {  // the trial crashed: count it as a fall on the spot
+      reports[c.index] = ManBench::Report();
+      reports[c.index].fell = true;
+      reports[c.index].alive = false;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    if ((int)running.size() >= cfg.threads) {
+      collect(running.front());
+      running.erase(running.begin());
+    }
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      ManBench::Report r = RunTrial(cfg, tpl, s, i);
+      ssize_t w = write(fds[1], &r, sizeof r);
+      _exit(w == (ssize_t)sizeof r ? 0 : 1);
+    }
+    close(fds[1]);
+    running.push_back({pid, fds[0], i});
+  }
+  for (auto& c : running) collect(c);
+  Evaluation e;
+  e.flat = Summarise({reports.begin(), reports.begin() + cfg.seeds});
+  e.slope = Summarise({reports.begin() + cfg.seeds, reports.end()});
+  e.score = Score(e, cfg.seconds);
+  return e;
+}
+
+void Print(const char* label, const Evaluation& e) {
+  auto f = [](const Figures& x) {
+    char b[256];
+    std::snprintf(b, sizeof b, "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f",
+                  x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust);
+    return std::string(b);
+  };
+  std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
+  std::fflush(stdout);
+}
+
+void WriteSettings(const ManDefault::Settings& s) {
+  std::string path = std::string(TW_SOURCE_DIR) + "/assets/Men/Default.json";
+  std::ifstream in(path);
+  Json doc = Json::parse(in);
+  in.close();
+  ManDefault::Settings copy = s;
+  FieldWriter w;
+  copy.Fields(w);
+  for (auto& c : doc["components"])
+    if (c["type"] == "ManDefault") c["settings"] = w.Document();
+  std::ofstream out(path);
+  out << doc.dump(1) << "\n";
+  std::printf("settings written to assets/Men/Default.json\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config cfg;
+  for (int i = 1; i < argc; ++i) {
+    auto arg = [&](const char* name) { return std::strcmp(argv[i], name) == 0 && i + 1 < argc; };
+    if (arg("--threads")) cfg.threads = std::atoi(argv[++i]);
+    else if (arg("--seeds")) cfg.seeds = std::atoi(argv[++i]);
+    else if (arg("--seconds")) cfg.seconds = (float)std::atof(argv[++i]);
+    else if (arg("--slope")) cfg.slope = (float)std::atof(argv[++i]);
+    else if (arg("--search")) cfg.search = std::atoi(argv[++i]);
+    else if (arg("--sigma")) cfg.sigma = (float)std::atof(argv[++i]);
+    else if (arg("--search-seed")) cfg.searchSeed = (uint32_t)std::atoi(argv[++i]);
+    else if (arg("--trace")) cfg.trace = std::atoi(argv[++i]);
+    else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--write") == 0) cfg.write = true;
+    else {
+      std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
+                  " [--search-seed N] [--write]"
+                  " [--trace SEED [--release T]]\n");
+      return 2;
+    }
+  }
+  Log::SetPrintLevel(LogType::Error);
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  std::shared_ptr<const Template> tpl = Man::Load("Default");
+  if (!tpl) {
+    std::printf("no template Men/Default\n");
+    return 1;
+  }
+  if (cfg.trace) {
+    // One trial, printed every 0.5 s: where the hips are and how the man holds up.
+    ManBench::Options o;
+    o.manTemplate = tpl;
+    o.seed = cfg.trace;
+    o.slopeDegrees = cfg.slope;
+    ManBench bench(o);
+    ManDefault* man = bench.GetMan();
+    for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
+      bench.Step(cfg.release < 0 || bench.Time() < cfg.release, {});
+      for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
+        if (p->Body()->Velocity().Magnitude() > 8)
+          std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
+                      p->Body()->Velocity().Magnitude());
+      if (f % 25 == 24) {
+        Vector3 h = man->CenterPosition();
+        Vector3 up = man->hips->GetNode()->Up();
+        float kneeL = ManDefault::CalcCurrentKneeAngle(*man->lowerLegL->GetNode(), *man->thighL->GetNode());
+        float kneeR = ManDefault::CalcCurrentKneeAngle(*man->lowerLegR->GetNode(), *man->thighR->GetNode());
+        std::printf("t %5.2f hips (%6.2f %5.2f %6.2f) up (%5.2f %5.2f %5.2f) knees %5.2f %5.2f ff %4.2f thrust %6.1f\n",
+                    bench.Time(), h.x, h.y, h.z, up.x, up.y, up.z, kneeL, kneeR, man->ForceFactor(),
+                    man->LastThrust().Magnitude());
+      }
+    }
+    std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
+    return 0;
+  }
+  ManDefault::Settings best;
+  {
+    ManBench::Options o;
+    o.manTemplate = tpl;
+    ManBench probe(o);
+    best = probe.GetMan()->settings;
+  }
+  Evaluation bestEval = Evaluate(cfg, tpl, best);
+  Print("base", bestEval);
+
+  std::mt19937 rng(cfg.searchSeed);
+  std::vector<Param> params = Params();
+  for (int it = 0; it < cfg.search; ++it) {
+    ManDefault::Settings trial = best;
+    std::normal_distribution<float> gauss(0, cfg.sigma);
+    std::uniform_int_distribution<int> pick(0, (int)params.size() - 1);
+    int changes = 1 + (int)(rng() % 3);
+    std::string what;
+    for (int c = 0; c < changes; ++c) {
+      const Param& p = params[pick(rng)];
+      float& v = p.ref(trial);
+      v = Mathf::Clamp(v <= 0 ? p.lo + (p.hi - p.lo) * 0.05f : v * std::exp(gauss(rng)), p.lo, p.hi);
+      what += std::string(" ") + p.name + "=" + std::to_string(v);
+    }
+    Evaluation e = Evaluate(cfg, tpl, trial);
+    char label[32];
+    std::snprintf(label, sizeof label, "trial %d", it + 1);
+    Print(label, e);
+    if (e.score > bestEval.score) {
+      best = trial;
+      bestEval = e;
+      std::printf("  better:%s\n", what.c_str());
+    }
+  }
+  Print("best", bestEval);
+  FieldWriter w;
+  best.Fields(w);
+  std::printf("%s\n", w.Document().dump().c_str());
+  if (cfg.write && cfg.search > 0) WriteSettings(best);
+  return 0;
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes assets/Men/Default.json: the free starting man, ten capsule parts on an articulation.
+
+Run from the repository root after changing the body; the gains in "settings" are the tuner's
+winners and are kept from the existing file when it exists (pass --reset-settings to drop them).
+"""
+import json
+import os
+import sys
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Default.json")
+
+# Gains and gait settings, found by the gait tuner (tools/gaittuner) on flat ground and a 10° slope.
+SETTINGS = {
+    "hipsPid": {"kp": 1341, "ki": 0, "kd": 44.0},
+    "thighPid": {"kp": 4458, "ki": 1.66, "kd": 78.6},
+    "shinPid": {"kp": 1363, "ki": 4.35, "kd": 19.1},
+    "headPid": {"kp": 2.5, "ki": 0, "kd": 1.04},
+    "assistThrustPid": {"kp": 163.8, "ki": 0, "kd": 0},
+    "forearmPid": {"kp": 11.2, "ki": 0, "kd": 1.5},
+    "effortDistance": 0.1,
+    "tiltX": 20,
+    "baseTiltXAngle": 6.71,
+    "tiltZ": 30,
+    "strideRadiusRatioMin": 0.1,
+    "strideRadiusRatioMax": 0.4,
+    "effectiveLegLengthRatio": 0.977,
+    "tiltCycleSpeedFactor": 1,
+    "baseCycleSpeed": 2.45,
+    "cycleDelay": 0.252,
+    "landFactorDecay": 1,
+    "relaxSpeed": 1,
+    "tenseSpeed": 4,
+    "driveFactor": 7.87,
+    "cycleSpeedUpdate": 1,
+    "assistThrustTargetSpeed": 1.59,
+    "assistThrustAdaptation": 2,
+    "forearmOffset": [0.4, 0.4, 0.4],
+}
+
+SKIN = {"name": "Man", "shader": "Lit", "colors": {"_BaseColor": [0.85, 0.85, 0.88, 1]}, "floats": {"_Metallic": 0.2}}
+CUT = {"name": "ManCut", "shader": "Lit", "colors": {"_BaseColor": [0.9, 0.2, 0.2, 1]}, "floats": {"_Metallic": 0}}
+# The arms are light: a full-strength limit kicks a forearm pinned under the falling torso.
+ARM_LIMIT_IMPULSE = 100
+# Joint friction of a limp body, so that a collapsed man settles instead of twitching on the ground.
+JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "1"))
+DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along a bone that hangs down (node -y)
+UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
+
+
+def limit(lo, hi):
+    return {"limited": True, "lower": lo, "upper": hi}
+
+
+def part(name, position, mass, radius, length, mesh_center, joint, children=(), inertia_scale=1.0,
+         anchor=(0, 0, 0), rounding=0.2, horizontal=8, rounding_div=2, extra=None, limit_impulse=1000):
+    """A body part: node at its joint (or centre, for the root), a mesh child scaled to the capsule."""
+    body = {"type": "ArticulationBody", "mass": mass, "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
+            "maxAngularVelocity": 62.831856, "limitImpulse": limit_impulse,
+            "jointDamping": JOINT_DAMPING}
+    body.update(joint)
+    mesh_path = name + "Mesh"
+    part_fields = {"type": "ManPart", "body": "", "collider": mesh_path, "meshRenderer": mesh_path,
+                   "horizontalDivision": horizontal, "roundingDivision": rounding_div,
+                   "roundingHeightRatio": rounding, "cutDamageThreshold": 60, "materials": [SKIN], "cutFaceMaterial": [CUT]}
+    if extra:
+        part_fields.update(extra)
+    mesh = {"name": mesh_path, "position": [0, mesh_center, 0], "scale": [2 * radius, length, 2 * radius],
+            "components": [{"type": "MeshRenderer"}, {"type": "ConvexMeshCollider"}]}
+    return {"name": name, "position": list(position), "components": [body, part_fields], "children": [mesh, *children]}
+
+
+def rel(tree, prefix):
+    """Makes the node paths inside a part's components relative to the template root."""
+    for comp in tree["components"]:
+        if comp["type"] == "ManPart":
+            for key in ("body", "collider", "meshRenderer"):
+                comp[key] = prefix + ("/" if comp[key] else "") + comp[key] if prefix else comp[key]
+            comp["body"] = comp["body"].rstrip("/")
+    for child in tree.get("children", []):
+        if "components" in child and any(c["type"] == "ManPart" for c in child["components"]):
+            rel(child, prefix + "/" + child["name"] if prefix else child["name"])
+
+
+def build():
+    hips_y = 1.2
+    hip = 0.975
+    knee = 0.525
+    shoulder = 1.45
+    elbow = 1.15
+
+    def leg(side, sx):
+        foot = {"name": "foot" + side, "position": [0, -knee, 0]}
+        lower = part("lowerLeg" + side, [0, knee - hip, 0], 3.5, 0.055, knee + 0.02, -(knee - 0.02) / 2,
+                     {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(0, 140)},
+                     children=[foot], inertia_scale=8)
+        return part("thigh" + side, [sx, hip - hips_y, 0], 7, 0.07, 0.51, -0.225,
+                    {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-110, 30), "yLimit": limit(-30, 30),
+                     "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=8)
+
+    def arm(side, sx):
+        fore = part("forearm" + side, [0, elbow - shoulder, 0], 2.5, 0.04, 0.32, -0.14,
+                    {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(-143, 0)}, inertia_scale=8,
+                    limit_impulse=ARM_LIMIT_IMPULSE)
+        return part("upperArm" + side, [sx, shoulder - hips_y, 0], 5, 0.045, 0.34, -0.15,
+                    {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-150, 50), "yLimit": limit(-80, 80),
+                     "zLimit": limit(-45, 45)}, children=[fore], inertia_scale=8, limit_impulse=ARM_LIMIT_IMPULSE)
+
+    head = part("head", [0, 1.64 - hips_y, 0], 5, 0.12, 0.24, 0,
+                {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
+                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3)
+    hips = part("hips", [0, hips_y, 0], 14, 0.15, 0.62, 0,
+                {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
+                children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
+                rounding=0.3, horizontal=10)
+    hips["children"][0]["scale"] = [0.32, 0.62, 0.24]
+    rel(hips, "hips")
+
+    def path(*names):
+        return "/".join(names)
+
+    man = {"type": "ManDefault", "settings": SETTINGS,
+           "hips": "hips", "head": path("hips", "head"),
+           "thighL": path("hips", "thighL"), "thighR": path("hips", "thighR"),
+           "lowerLegL": path("hips", "thighL", "lowerLegL"), "lowerLegR": path("hips", "thighR", "lowerLegR"),
+           "upperArmL": path("hips", "upperArmL"), "upperArmR": path("hips", "upperArmR"),
+           "forearmL": path("hips", "upperArmL", "forearmL"), "forearmR": path("hips", "upperArmR", "forearmR"),
+           "footL": path("hips", "thighL", "lowerLegL", "footL"), "footR": path("hips", "thighR", "lowerLegR", "footR")}
+    return {"name": "Default", "components": [man], "children": [hips]}
+
+
+def main():
+    doc = build()
+    if "--reset-settings" not in sys.argv and os.path.exists(OUT):
+        with open(OUT) as f:
+            old = json.load(f)
+        for comp in old.get("components", []):
+            if comp.get("type") == "ManDefault" and "settings" in comp:
+                doc["components"][0]["settings"] = comp["settings"]
+    with open(OUT, "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
