@@ -3,6 +3,7 @@
 // same plane, mesh copies included, for a side-by-side ratio.
 #include <benchmark/benchmark.h>
 
+#include "engine/Log.h"
 #include "mesh/Model.h"
 #include "mesh/ModelGenerator.h"
 
@@ -28,6 +29,8 @@ std::unique_ptr<Model> Sphere() {
 }
 
 void CutRepeatedly(benchmark::State& state, const Model& model) {
+  // The cut's diagnostics (a sliver face's dump) are still built, but not printed, while timing.
+  Log::SetPrintLevel(LogType::Warning);
   for (auto _ : state) {
     Model front("f"), back("b");
     model.Cut(front, back, TiltedPlane, 0.0f, 1, Vector2(0.5f, 1.0f), 0.0f);

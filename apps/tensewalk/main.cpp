@@ -21,6 +21,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "TestScene.h"
+#include "game/Level.h"
+#include "game/LevelRunner.h"
+#include "game/LevelTable.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -65,14 +68,36 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     }
   }
 
-  std::unique_ptr<Node> scene = BuildScene(options.scene);
-  if (!scene) return UsageError("unknown scene '" + options.scene + "'");
+  // A level run plays the campaign from --level on, as the driver's level loop does, with or
+  // without the autopilot, and can write a report of it.
+  bool levelRun = options.autopilot || options.level || !options.report.empty() || options.scene == "level";
+  std::unique_ptr<Node> scene;
+  if (!levelRun) {
+    scene = BuildScene(options.scene);
+    if (!scene) return UsageError("unknown scene '" + options.scene + "'");
+  }
 
   bool screenshot = !options.screenshot.empty();
   Application::Settings settings;
   // Screenshot runs draw, but on the virtual clock, so that the same options give the same image.
   settings.headless = options.headless || screenshot;
   Application app(settings);
+
+  std::unique_ptr<LevelRunner> runner;
+  if (levelRun) {
+    LevelRunner::Options runOptions;
+    runOptions.screenWidth = kWindowWidth;
+    runOptions.screenHeight = kWindowHeight;
+    // Installed first, so that the runner leaves the input polling to the hook below.
+    app.hooks.pollInput = [] { return true; };
+    runner = std::make_unique<LevelRunner>(app, runOptions);
+    if (options.autopilot) runner->autopilot.emplace();
+    auto table = LevelTable::Load("27");
+    if (!table) return UsageError("LevelTable (27) not found.");
+    runner->PlayTable(std::move(table), options.level.value_or(0));
+    if (!runner->GetLevel()) return UsageError("level " + std::to_string(options.level.value_or(0)) + " not found");
+  }
+  Node* sceneRoot = runner ? &runner->Scene() : scene.get();
 
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
@@ -99,6 +124,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
       });
     }
     if (scripted) script.Apply(Time::UnscaledTime());
+    if (runner) runner->PollInput();
     // Before the frame update, so that widgets can draw from Update and from routines.
     if (Gui::IsInitialized()) StartGuiFrame();
     return open;
@@ -106,7 +132,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   if (renderer) {
     app.hooks.render = [&] {
       int w = window->Width(), h = window->Height();
-      renderer->Render(scene.get(), FindCamera(scene.get()), w, h);
+      renderer->Render(sceneRoot, FindCamera(sceneRoot), w, h);
       if (Gui::IsInitialized()) Gui::Render();
       // The back buffer is read before Swap, which may discard it.
       if (screenshot && Time::FrameCount() == lastFrame) screenshotOk = renderer->SavePng(options.screenshot, w, h);
@@ -123,6 +149,12 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     app.Run(lastFrame < 0 ? -1 : lastFrame - 1);
   }
   Preferences::SaveShared();
+  if (runner && !options.report.empty()) {
+    RunReport& report = runner->Report();
+    report.Finish(runner->GetLevel(), runner->LevelIndex());
+    std::string error;
+    if (!report.Write(options.report, &error)) std::fprintf(stderr, "tensewalk: %s\n", error.c_str());
+  }
   if (Gui::IsInitialized()) Gui::Shutdown();
   return screenshotOk ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -82,13 +83,16 @@ double Application::NextFrameDelta() {
 void Application::RunFrame() {
   Time::BeginFrame(NextFrameDelta());
 
-  auto starting = std::move(pending);
-  pending.clear();
-  for (Root* r : starting) {
+  // Walked in place, so that a root destroyed by an earlier one's Start is cleared here by
+  // RemoveRoot and skipped; roots added meanwhile wait for the next frame.
+  size_t starting = pending.size();
+  for (size_t i = 0; i < starting; ++i) {
+    Root* r = std::exchange(pending[i], nullptr);
     if (!r) continue;
     roots.push_back(r);
     Guarded([&] { r->Start(); });
   }
+  pending.erase(pending.begin(), pending.begin() + (std::ptrdiff_t)starting);
 
   if (hooks.pollInput) Guarded([&] {
       if (!hooks.pollInput()) quitRequested = true;

@@ -18,6 +18,12 @@ void Unqueue(Node* n) {
   auto& v = Queue().nodes;
   v.erase(std::remove(v.begin(), v.end(), n), v.end());
 }
+// A node deleted before the safe point takes its queued components with it; queued entries
+// are always alive, so their node can be asked.
+void UnqueueComponentsOf(const Node* n) {
+  auto& v = Queue().components;
+  v.erase(std::remove_if(v.begin(), v.end(), [n](Component* c) { return c->GetNode() == n; }), v.end());
+}
 }  // namespace
 
 bool Component::IsActiveAndEnabled() const { return enabled && node && node->ActiveInHierarchy(); }
@@ -28,6 +34,7 @@ Node::~Node() {
   DestroyComponentsRecursive();
   // Children go first so that their components can still see their parents.
   children.clear();
+  UnqueueComponentsOf(this);
   components.clear();
   if (destroyPending) Unqueue(this);
 }
@@ -253,6 +260,7 @@ void Node::FlushDestroyed() {
       // A root owned elsewhere: its owner keeps the memory; drop its contents now.
       n->DestroyComponentsRecursive();
       n->children.clear();
+      UnqueueComponentsOf(n);
       n->components.clear();
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Node.h"
+#include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "game/Level.h"
 #include "game/Player.h"
@@ -15,6 +16,16 @@ void Autopilot::Release() {
 }
 
 void Autopilot::Update(const Level* level, int screenWidth, int screenHeight) {
+  Update(level, screenWidth, screenHeight, Time::DeltaTime());
+}
+
+void Autopilot::Lift(float seconds) {
+  Release();
+  liftTimer = seconds;
+  stallTimer = 0;
+}
+
+void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, float deltaTime) {
   if (level != current) {
     // A new level: lift the finger for a frame, as a person would between levels.
     Release();
@@ -31,6 +42,20 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight) {
 
   Vector3 p = player->CenterPosition();
   float t = terrain->GetParameterizedPosition(p);
+  if (liftTimer > 0) {
+    liftTimer -= deltaTime;
+    watchedParameter = t;
+    return;
+  }
+  stallTimer += deltaTime;
+  if (t - watchedParameter >= stallDistance) {
+    watchedParameter = t;
+    stallTimer = 0;
+  } else if (down && stallTimer >= stallSeconds) {
+    ++restarts;
+    Lift(liftSeconds);
+    return;
+  }
   Vector3 right = terrain->CalcInterpolatedPose(p, t) * Vector3::right();
   offset = Vector3::Dot(p - terrain->GetRoadCenter(t), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);

@@ -18,6 +18,11 @@ class Autopilot {
   float maxSteer = 0.35f;
   // Constant upward drag: leaning forwards walks faster.
   float forwardDrag = 0;
+  // A man who has not got `stallDistance` further along the road in `stallSeconds` is stuck
+  // standing: the finger is lifted for `liftSeconds` and pressed again, which starts his gait afresh.
+  float stallDistance = 0.3f;
+  float stallSeconds = 2.5f;
+  float liftSeconds = 1.2f;
   // Where the finger goes down, as a fraction of the screen (x from the left, y from the bottom).
   Vector2 pressPoint{0.5f, 0.35f};
   // Injected finger id.
@@ -26,8 +31,12 @@ class Autopilot {
   // Once per frame, after Input::BeginFrame and before the input module runs: presses, drags or
   // lifts the finger for `level` (none lifts it). A new level gets a fresh press.
   void Update(const Level* level, int screenWidth, int screenHeight);
+  // The same with the frame's time given (the stall watch counts it).
+  void Update(const Level* level, int screenWidth, int screenHeight, float deltaTime);
   // Lifts the finger if it is down.
   void Release();
+  // Times the finger was lifted because the man stood stuck.
+  int Restarts() const { return restarts; }
 
   bool Down() const { return down; }
   // The drag of the last update, in the units of the pointer state (fraction of the shorter side).
@@ -37,9 +46,16 @@ class Autopilot {
 
  private:
   const Level* current = nullptr;
+  int restarts = 0;
   bool down = false;
   Vector2 pressPixels;
   Vector2 lastPixels;
   Vector2 drag;
   float offset = 0;
+  // Course parameter the stall watch measures from, the time since, and the time left lifted.
+  float watchedParameter = 0;
+  float stallTimer = 0;
+  float liftTimer = 0;
+  // Lifts now (if down); the next updates press again once liftTimer has run out.
+  void Lift(float seconds);
 };

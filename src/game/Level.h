@@ -1,30 +1,43 @@
 #pragma once
-// The root component of one loaded level template: it runs the course, the men and the hazards,
-// and tells the driver when the level is over and whether it was cleared.
+// The root component of one loaded level template: it runs the course, the men and the goal, finds
+// where the player is on the road, decides deaths by falling, plays positional sounds and tells the
+// driver when the level is over and whether it was cleared.
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Quaternion.h"
 #include "engine/Serialization.h"
 #include "engine/Template.h"
 #include "engine/Vector3.h"
+#include "engine/physics/RaycastHit.h"
+#include "game/men/IManLevel.h"
+#include "game/terrain/RouteTerrain.h"
 
 namespace Velbo {
-class SoundManager;
+class ISoundManager;
 }
 namespace Velbo::HyperCasual {
 class IVibrator;
 class PointerState;
 }  // namespace Velbo::HyperCasual
 
-class Level : public Component {
+class Enemy;
+class Goal;
+class IPlayer;
+class Player;
+
+class Level : public Component, public IManLevel {
  public:
   float startZOffset = 8;
   float startYOffset = 2;
   float fogDensity = 0;
   float cameraAngleXOffset = 0;
   bool noEnemy = false;
+  RouteTerrain* terrain = nullptr;
 
   template <class V>
   void Fields(V& v) {
@@ -33,10 +46,14 @@ class Level : public Component {
     v("fogDensity", fogDensity);
     v("cameraAngleXOffset", cameraAngleXOffset);
     v("noEnemy", noEnemy);
+    v("terrain", terrain);
   }
   TW_FIELDS(Level)
 
-  void ManualStart(Velbo::SoundManager* soundManager, const std::string& manName, std::optional<Vector3> manColor,
+  Level();
+  ~Level() override;
+
+  void ManualStart(Velbo::ISoundManager* soundManager, const std::string& manName, std::optional<Vector3> manColor,
                    int deathConditionVersion, int levelCompleteVersion, std::shared_ptr<const Template> enemyPrefab,
                    const std::string& enemyManName, int enemyVersion, int soundVersion,
                    Velbo::HyperCasual::IVibrator* vibrator, int vibrationVersion);
@@ -47,29 +64,68 @@ class Level : public Component {
 
   // The level is won: ends it as cleared.
   void ForceClear();
+  // Ends the level as lost, for levels without a player's man (tests and tools).
+  void ForceFail(bool crashed);
+
+  // Height of the nearest ground straight below p (ground of the goal left out when excludeGoal);
+  // false and the lowest finite float when there is none.
+  static bool TryGetGroundY(Vector3 p, float& yOut, bool excludeGoal);
+
+  // Positional deaths of the death-condition version; returns the height the man's own death check
+  // uses (the lowest finite float switches it off).
+  float CheckPositionalDeath(IPlayer& person);
+  // The person dies by a fall when he is below the road centre by more than -deathRelativeHeight,
+  // moving down, and a sphere cast along his motion finds no ground.
+  void CheckPositionalDeath(IPlayer& person, float deathRelativeHeight, float sphereCastRadius);
+
+  // --- IManLevel ---
+  void PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, Vector3 position,
+              bool listenerIsCamera, Vibration vibration) override;
+  bool IsMine(const Man* man) const override;
+  int SoundVersion() const override { return soundVersion; }
+  Quaternion RoadPose() const override { return roadPose; }
 
   bool End() const { return end; }
   bool Cleared() const { return cleared; }
+  Player* GetPlayer() const { return player; }
+  Enemy* GetEnemy() const { return enemy; }
+  Goal* GetGoal() const { return goal; }
+  float Progress() const { return progress; }
+  Vector3 RoadCenter() const { return roadCenter; }
+  float RoadWidth() const { return roadWidth; }
   float FogDensity() const { return fogDensity; }
   float CameraAngleXOffset() const { return cameraAngleXOffset; }
   bool NoEnemy() const { return noEnemy; }
-  int SoundVersion() const { return soundVersion; }
   const std::string& ManName() const { return manName; }
   const std::string& EnemyManName() const { return enemyManName; }
   const std::shared_ptr<const Template>& EnemyPrefab() const { return enemyPrefab; }
+  // Rivals created so far, replacements included.
+  int EnemiesSpawned() const { return enemiesSpawned; }
 
-  // --- the player's man, as the driver sees him; stands in for the player's wrapper until the
-  // men are connected ---
-  // Ends the level as lost: the player's man died, by a crash (any cause but a fall) or not.
-  void ForceFail(bool crashed);
-  bool PlayerCrashed() const { return playerCrashed; }
-  // Length of the player's centre velocity, metres per second.
-  float PlayerSpeed() const { return 0; }
+  // The player's man died by a crash (or the level was failed as crashed).
+  bool PlayerCrashed() const;
+  // Length of the player's centre velocity.
+  float PlayerSpeed() const;
 
  private:
+  void AdjustPlayerPosition(Vector3 forward);
+  void UpdateRoadPose(Vector3 playerPos);
+  void TrySpornEnemy(float deltaTime);
+  void TrySpornEnemy11(float deltaTime);
+  void AdjustEnemyPosition(Vector3 forward, Enemy& newEnemy, Vector3 offset);
+  static Quaternion FlatLook(Vector3 forward);
+  float Random01();
+
   bool end = false;
   bool cleared = false;
-  bool playerCrashed = false;
+  bool forcedCrash = false;
+  Player* player = nullptr;
+  Goal* goal = nullptr;
+  Enemy* enemy = nullptr;
+  float progress = 0;
+  Quaternion roadPose;
+  Vector3 roadCenter;
+  float roadWidth = 0;
   std::string manName;
   std::string enemyManName;
   std::shared_ptr<const Template> enemyPrefab;
@@ -78,6 +134,12 @@ class Level : public Component {
   int enemyVersion = 0;
   int soundVersion = 0;
   int vibrationVersion = 0;
-  Velbo::SoundManager* soundManager = nullptr;
+  float enemyDeathTimer = 0;
+  int enemiesSpawned = 0;
+  Velbo::ISoundManager* soundManager = nullptr;
   Velbo::HyperCasual::IVibrator* vibrator = nullptr;
+  Vector3 lastCameraPosition;
+  std::mt19937 random;
+  // Reused by the ground probes and fall checks.
+  std::vector<RaycastHit> hits;
 };

@@ -145,3 +145,36 @@ TEST(Application, RootsJoinAtTheNextFrameAndLeaveWhenDestroyed) {
   EXPECT_EQ(app.Run(100), 3);
   EXPECT_TRUE(app.QuitRequested());
 }
+
+TEST(Application, ARootDestroyedByAnotherRootsStartIsNotStarted) {
+  std::vector<std::string> trace;
+  Application app(Headless());
+  auto victim = std::make_unique<Recorder>(&trace, "victim");
+  struct Killer : Application::Root {
+    std::function<void()> onStart;
+    void Start() override { onStart(); }
+  } killer;
+  killer.onStart = [&] { victim.reset(); };
+  app.AddRoot(&killer);
+  app.AddRoot(victim.get());
+  app.RunFrame();
+  app.RunFrame();
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST(Application, ARootAddedDuringStartStartsInTheNextFrame) {
+  std::vector<std::string> trace;
+  Application app(Headless());
+  Recorder late(&trace, "late");
+  struct Adder : Application::Root {
+    std::function<void()> onStart;
+    void Start() override { onStart(); }
+  } adder;
+  adder.onStart = [&] { app.AddRoot(&late); };
+  app.AddRoot(&adder);
+  app.RunFrame();
+  EXPECT_TRUE(trace.empty());
+  app.RunFrame();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.front(), "late.Start");
+}

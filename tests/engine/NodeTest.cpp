@@ -112,3 +112,47 @@ TEST(Node, DestroyIsDeferredToTheSafePoint) {
   EXPECT_EQ(d->GetComponent<Probe>(), nullptr);
   EXPECT_EQ(destroyed, 3);
 }
+
+TEST(Node, AQueuedComponentGoesWithANodeDeletedBeforeTheSafePoint) {
+  // A component marked for destruction whose node its owner deletes outright (a root going
+  // out of scope, a detached subtree dropped) must not be reached again at the safe point.
+  int destroyed = 0;
+  {
+    Node root("root");
+    Node* a = root.AddChild("a");
+    auto* probe = a->AddComponent<Probe>();
+    probe->destroyed = &destroyed;
+    Node::Destroy(probe);
+    a->Detach().reset();
+    EXPECT_EQ(destroyed, 1);
+  }
+  {
+    auto lone = std::make_unique<Node>("lone");
+    auto* probe = lone->AddComponent<Probe>();
+    probe->destroyed = &destroyed;
+    Node::Destroy(probe);
+    lone.reset();
+    EXPECT_EQ(destroyed, 2);
+  }
+  Node::FlushDestroyed();
+  EXPECT_EQ(destroyed, 2);
+}
+
+TEST(Node, ADestroyAskedForFromOnDestroyOfADyingNodeIsDropped) {
+  // OnDestroy of one component queues its sibling while the node is being deleted.
+  struct Chained : Component {
+    Component* sibling = nullptr;
+    void OnDestroy() override { Node::Destroy(sibling); }
+  };
+  int destroyed = 0;
+  {
+    Node root("root");
+    auto* chained = root.AddComponent<Chained>();
+    auto* probe = root.AddComponent<Probe>();
+    probe->destroyed = &destroyed;
+    chained->sibling = probe;
+  }
+  EXPECT_EQ(destroyed, 1);
+  Node::FlushDestroyed();
+  EXPECT_EQ(destroyed, 1);
+}

@@ -21,7 +21,7 @@ TEST(Vector3, NormalisesTinyVectorsToZero) {
   ExpectNear(Vector3(3, 0, 4).Normalized(), Vector3(0.6f, 0, 0.8f));
 }
 
-TEST(Vector3, CrossIsLeftHandedUnityStyle) {
+TEST(Vector3, CrossOfTheAxesFollowsTheLeftHandedFrame) {
   // x cross y = z in the engine's formula (and therefore the picture is left-handed).
   EXPECT_EQ(Vector3::Cross(Vector3::right(), Vector3::up()), Vector3::forward());
   EXPECT_EQ(Vector3::Cross(Vector3::up(), Vector3::forward()), Vector3::right());

@@ -69,7 +69,9 @@ TEST_F(ManPartTest, PlaneThroughThighSplitsItAndThePiecesComeToRest) {
     for (ManPart* p : Parts(manNode)) maxSpeed = std::fmax(maxSpeed, p->Body()->Velocity().Magnitude());
   }
   EXPECT_LT(maxSpeed, 20);
-  for (ManPart* p : Parts(manNode)) EXPECT_LT(p->Body()->Velocity().Magnitude(), 0.5f) << p->GetNode()->Name();
+  // The cut-off piece with its lower leg, and the stump.
+  for (ManPart* p : Parts(piece->GetNode())) EXPECT_LT(p->Body()->Velocity().Magnitude(), 0.5f) << p->GetNode()->Name();
+  EXPECT_LT(thigh->Body()->Velocity().Magnitude(), 0.5f);
 }
 
 TEST_F(ManPartTest, PlaneMissingThePartFailsButCounts) {

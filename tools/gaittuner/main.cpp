@@ -34,6 +34,7 @@ struct Config {
   bool write = false;
   int trace = 0;
   float release = -1;
+  Vector2 drag;
 };
 
 struct Figures {
@@ -207,11 +208,15 @@ int main(int argc, char** argv) {
     else if (arg("--search-seed")) cfg.searchSeed = (uint32_t)std::atoi(argv[++i]);
     else if (arg("--trace")) cfg.trace = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
+    else if (arg("--drag") && i + 2 < argc) {
+      cfg.drag.x = (float)std::atof(argv[++i]);
+      cfg.drag.y = (float)std::atof(argv[++i]);
+    }
     else if (std::strcmp(argv[i], "--write") == 0) cfg.write = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--write]"
-                  " [--trace SEED [--release T]]\n");
+                  " [--trace SEED [--release T] [--drag X Y]]\n");
       return 2;
     }
   }
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
     ManBench bench(o);
     ManDefault* man = bench.GetMan();
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
-      bench.Step(cfg.release < 0 || bench.Time() < cfg.release, {});
+      bench.Step(cfg.release < 0 || bench.Time() < cfg.release, cfg.drag);
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),

@@ -12,7 +12,10 @@ import os
 OUT = os.path.join("assets", "Levels", "Campaign")
 
 # Road defaults: a shallow trough (60 degree arc) that gently turns a drifting man back inwards.
-ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.12, "meshUpOffset": 0}
+ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.06, "meshUpOffset": 0}
+# The walking man still covers only about half a unit a second on average (he stalls now and then),
+# so every stretch is scaled down to keep each level well inside 90 seconds.
+SCALE = 0.7
 
 
 def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
@@ -20,6 +23,8 @@ def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
     x, y, z = start
     points = [dict(ROAD, position=[x, y, z])]
     for length, turn, climb, settings in steps:
+        if length > 1:
+            length *= SCALE
         heading += turn
         h = math.radians(heading)
         run = length * math.cos(math.radians(climb))
@@ -91,7 +96,7 @@ LEVELS = [
     # 1: a short straight road: hold to walk.
     ("Level01", course([(8, 0, 0, {"bumpFactor": 0.05}), (8, 0, 0, FLAT), (6, 0, 0, FLAT)]), {}),
     # 2: longer, with bumps underfoot.
-    ("Level02", course([(10, 0, 0, {"bumpFactor": 0.2}), (10, 0, 0, {"bumpFactor": 0.2}), (8, 0, 0, FLAT)]), {}),
+    ("Level02", course([(10, 0, 0, {"bumpFactor": 0.12}), (10, 0, 0, {"bumpFactor": 0.12}), (8, 0, 0, FLAT)]), {}),
     # 3: one gentle bend to the right.
     ("Level03", course([(8, 0, 0, {}), (8, 20, 0, {}), (8, 20, 0, {}), (8, 0, 0, FLAT)]), {}),
     # 4: an S-bend: lean one way, then the other.

@@ -256,8 +256,8 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
       };
       auto c = std::make_unique<btMultiBodySphericalJointLimit>(mb, i - 1, half(b->xLimit), half(b->yLimit),
                                                                 half(b->zLimit), impulse);
-      // Full position correction: the default (a fifth per step) lets a strong torque push far past.
-      c->setPositionTarget(btQuaternion::getIdentity(), 0.2f);
+      // Bullet's default position correction (a fifth of the excess per sub-step) is kept: full
+      // correction held limits tighter but threw limp bodies about.
       limits.push_back(std::move(c));
     }
   }

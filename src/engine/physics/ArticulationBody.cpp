@@ -30,6 +30,8 @@ void ArticulationBody::OnActiveChanged(bool) {
   PhysicsScene::Internals::MarkStructureDirty(scene);
 }
 
+void ArticulationBody::MarkChanged() { OnActiveChanged(true); }
+
 bool ArticulationBody::Ensure() {
   if (!scene) PhysicsScene::Internals::SyncPending();
   if (!scene) return false;

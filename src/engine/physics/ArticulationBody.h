@@ -115,6 +115,9 @@ class ArticulationBody : public Component {
   ~ArticulationBody() override;
 
   // --- structure ---
+  // Call after changing a joint field (jointType, anchors, limits, inertia settings) at run time:
+  // the articulation is rebuilt before the next step or query.
+  void MarkChanged();
   bool IsRoot();
   // The root body of this body's articulation (itself for a root), none while inactive.
   ArticulationBody* Root();

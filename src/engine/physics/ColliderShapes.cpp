@@ -1,6 +1,4 @@
 // Shape construction of the primitive and mesh colliders.
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>

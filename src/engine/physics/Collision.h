@@ -40,7 +40,6 @@ class Collision {
 
   // Only index 0 is kept (the reports carry the first contact only).
   const ContactPoint& GetContact(int /*index*/) const { return contact; }
-  Collider* otherCollider() const { return collider; }
   // The node of the other collider.
   Node* OtherNode() const;
 };

@@ -103,6 +103,9 @@ void PhysicsScene::CreateWorld() {
   // The multibody solver drops the split-impulse share of position recovery, which left joints
   // held past their limits (and deep contacts unresolved); recover positions in the main solve.
   world->getSolverInfo().m_splitImpulse = false;
+  // One friction row per direction instead of the implicit cone: the cone's extra work was the
+  // largest single cost of a man lying on the course.
+  world->getSolverInfo().m_solverMode |= SOLVER_DISABLE_IMPLICIT_CONE_FRICTION;
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -121,8 +124,6 @@ PhysicsScene::~PhysicsScene() {
     b->scene = nullptr;
     b->articulation = nullptr;
   }
-  auto& pending = PhysicsPending::Get();
-  (void)pending;
   world.reset();
 }
 
@@ -355,9 +356,10 @@ void Drop(std::vector<Collider*>& list, Collider* c, bool& found) {
 void PhysicsScene::Internals::Forget(Collider* c) {
   PhysicsScene* s = c->scene;
   if (!s) return;
+  // Released while the collider still knows its world, so that its object leaves the broadphase.
+  ReleaseStatic(c);
   c->scene = nullptr;
   c->holder = nullptr;
-  ReleaseStatic(c);
   // Bodies that were built with it keep no pointer to it and rebuild before the next use.
   for (RigidBody* rb : s->rigidBodies) {
     bool found = false;

@@ -38,5 +38,4 @@ class TriangleMeshCollider : public Collider {
   // Bullet reads the baked vertices through this array while the shape lives.
   mutable std::vector<float> bakedVertices;
   mutable std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-  mutable std::unique_ptr<struct btTriangleInfoMap> edgeInfo;
 };
