@@ -2,6 +2,7 @@
 // Serialised fields, declared once per type as `template <class V> void Fields(V& v)` listing
 // `v("key", member)`. FieldReader reads JSON into them (absent keys keep the constructor's value,
 // unknown keys are ignored); FieldWriter writes them in declaration order.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,13 @@ class SerializationError : public std::runtime_error {
 struct ReferenceContext {
   Node* root = nullptr;
   std::string file;
+  // Set only while a copy made in memory is read back: live pointers are then trusted. A
+  // document from a file can never name an address.
+  bool livePointers = false;
+  // Writing a copy: the subtree's nodes in depth-first order (parents before children, children
+  // in order). References inside it are written as positions in that order, which stay right
+  // when siblings share a name, and read back against the copy's own order.
+  bool byTreeOrder = false;
   // Deferred resolutions run once the whole tree exists.
   std::vector<std::function<void()>> fixups;
   void Resolve() {
@@ -39,6 +47,29 @@ struct ReferenceContext {
     fixups.clear();
     for (auto& fn : f) fn();
   }
+  // Position of `n` in the depth-first order of `root`'s subtree, or -1.
+  int TreeIndex(const Node* n) const {
+    const auto& order = TreeOrder();
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == n) return (int)i;
+    return -1;
+  }
+  Node* AtTreeIndex(long i) const {
+    const auto& order = TreeOrder();
+    return i >= 0 && i < (long)order.size() ? order[(size_t)i] : nullptr;
+  }
+
+ private:
+  // Built on first use, once the tree is complete.
+  const std::vector<Node*>& TreeOrder() const {
+    if (treeOrder.empty() && root) Collect(root, treeOrder);
+    return treeOrder;
+  }
+  static void Collect(Node* n, std::vector<Node*>& out) {
+    out.push_back(n);
+    for (auto& ch : n->Children()) Collect(ch.get(), out);
+  }
+  mutable std::vector<Node*> treeOrder;
 };
 
 class FieldReader;
@@ -174,19 +205,39 @@ class FieldReader {
       ++k;
     }
   }
-  // A reference is null, a path string relative to the context's root, or {"$ptr": address}
-  // for a live object outside the copied tree.
-  static bool LivePointer(const Json& v, uintptr_t& p) {
+  // A reference is null, a path string relative to the context's root, or, in a copy made in
+  // memory, {"$node": position} inside the copied tree or {"$ptr": address} outside it.
+  bool LivePointer(const Json& v, uintptr_t& p, const std::string& at) const {
     if (!v.is_object()) return false;
     auto it = v.find("$ptr");
     if (it == v.end()) return false;
+    if (!ctx || !ctx->livePointers || !it->is_number_unsigned()) Fail(at, "an address is not a reference");
     p = it->get<uintptr_t>();
+    return true;
+  }
+  bool TreePosition(const Json& v, long& index, const std::string& at) const {
+    if (!v.is_object()) return false;
+    auto it = v.find("$node");
+    if (it == v.end()) return false;
+    if (!ctx || !ctx->livePointers || !ctx->root || !it->is_number_integer()) Fail(at, "expected a node path");
+    index = it->get<long>();
     return true;
   }
   void ReadNodeRef(const Json& v, Node*& out, const std::string& at) {
     uintptr_t p;
+    long index;
     if (v.is_null()) { out = nullptr; return; }
-    if (LivePointer(v, p)) { out = reinterpret_cast<Node*>(p); return; }
+    if (LivePointer(v, p, at)) { out = reinterpret_cast<Node*>(p); return; }
+    if (TreePosition(v, index, at)) {
+      ReferenceContext* c = ctx;
+      Node** target = &out;
+      ctx->fixups.push_back([c, target, index, at]() {
+        Node* n = c->AtTreeIndex(index);
+        if (!n) FailIn(c, at, "no node at position " + std::to_string(index) + " of the copy");
+        *target = n;
+      });
+      return;
+    }
     if (!v.is_string()) Expect(at, "a node path", v);
     if (!ctx || !ctx->root) Fail(at, "node reference outside a template");
     std::string path = v.get<std::string>();
@@ -202,8 +253,24 @@ class FieldReader {
   void ReadComponentRef(const Json& v, T& out, const std::string& at) {
     using C = std::remove_pointer_t<T>;
     uintptr_t p;
+    long index;
     if (v.is_null()) { out = nullptr; return; }
-    if (LivePointer(v, p)) { out = reinterpret_cast<T>(p); return; }
+    if (LivePointer(v, p, at)) { out = reinterpret_cast<T>(p); return; }
+    if (TreePosition(v, index, at)) {
+      auto k = v.find("$component");
+      long which = k != v.end() && k->is_number_integer() ? k->get<long>() : 0;
+      ReferenceContext* c = ctx;
+      T* target = &out;
+      ctx->fixups.push_back([c, target, index, which, at]() {
+        Node* n = c->AtTreeIndex(index);
+        if (!n) FailIn(c, at, "no node at position " + std::to_string(index) + " of the copy");
+        auto all = n->GetComponents<C>();
+        if (which < 0 || which >= (long)all.size())
+          FailIn(c, at, "node '" + n->Name() + "' has no component of the referenced type");
+        *target = all[(size_t)which];
+      });
+      return;
+    }
     if (!v.is_string()) Expect(at, "a component path", v);
     if (!ctx || !ctx->root) Fail(at, "component reference outside a template");
     std::string path = v.get<std::string>();
@@ -277,6 +344,14 @@ class FieldWriter {
     } else if constexpr (ComponentPointer<T>) {
       if (!v) return nullptr;
       Node* n = v->GetNode();
+      if (ctx && ctx->byTreeOrder && n) {
+        if (int i = ctx->TreeIndex(n); i >= 0) {
+          // Which of the node's components of the field's type, in case it has several.
+          auto all = n->template GetComponents<std::remove_cv_t<std::remove_pointer_t<T>>>();
+          long which = std::find(all.begin(), all.end(), v) - all.begin();
+          return Json{{"$node", i}, {"$component", which}};
+        }
+      }
       std::string path;
       if (ctx && ctx->root && n && n->PathFrom(ctx->root, path)) return path;
       return Json{{"$ptr", reinterpret_cast<uintptr_t>(v)}};
@@ -297,6 +372,8 @@ class FieldWriter {
  private:
   Json NodeRef(Node* n) const {
     if (!n) return nullptr;
+    if (ctx && ctx->byTreeOrder)
+      if (int i = ctx->TreeIndex(n); i >= 0) return Json{{"$node", i}};
     std::string path;
     if (ctx && ctx->root && n->PathFrom(ctx->root, path)) return path;
     return Json{{"$ptr", reinterpret_cast<uintptr_t>(n)}};

@@ -17,15 +17,19 @@ class TreeReader {
  public:
   // Files of the templates being expanded, outermost first, to refuse self-inclusion.
   std::vector<std::string> stack;
+  // Reading back a copy made in memory (Clone), whose references may be live pointers.
+  bool livePointers = false;
 
   std::unique_ptr<Node> BuildDocument(const Json& doc, const std::string& file) {
     if ((int)stack.size() >= kMaxNesting) {
-      ReferenceContext c{nullptr, file, {}};
+      ReferenceContext c;
+      c.file = file;
       FieldReader::FailIn(&c, "template", "templates nested deeper than " + std::to_string(kMaxNesting));
     }
     stack.push_back(file);
     ReferenceContext ctx;
     ctx.file = file;
+    ctx.livePointers = livePointers;
     auto root = BuildNode(doc, ctx, "");
     ctx.Resolve();
     stack.pop_back();
@@ -222,8 +226,10 @@ Node* Clone(Node* source, Node* parent, bool keepWorldPose) {
   if (!source || !parent) throw std::invalid_argument("Clone: a source and a parent are needed");
   ReferenceContext writeCtx;
   writeCtx.root = source;
+  writeCtx.byTreeOrder = true;
   Json doc = WriteNode(*source, writeCtx);
   TreeReader reader;
+  reader.livePointers = true;
   std::string file = "clone of '" + source->Name() + "'";
   Node* root = parent->AddChild(reader.BuildDocument(doc, file));
   if (keepWorldPose) {

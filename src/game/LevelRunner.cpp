@@ -63,6 +63,8 @@ LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), optio
   module->AddHitTester(handler);
 
   rig = CameraRoutines::CreateRig(*scene, options.screenWidth, options.screenHeight);
+  // The sky is the fog's colour, so that the far end of the course fades into it.
+  rig->camera->backgroundColor = look->fogColor;
   handler->attachedCamera = rig->camera;
   rig->ManualStart();
   routines = std::make_unique<CameraRoutines>(cameraSettings, *rig);

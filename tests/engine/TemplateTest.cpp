@@ -246,3 +246,47 @@ TEST_F(TemplateTest, CloneCanKeepTheWorldPose) {
   ExpectNear(copy->Forward(), a->Forward());
   ExpectNear(copy->LossyScale(), {1, 1, 1});
 }
+
+TEST_F(TemplateTest, CloneKeepsReferencesToSiblingsThatShareAName) {
+  // Cut pieces and repeated parts often carry the same name as a sibling.
+  Node* tree = scene.AddChild("Tree");
+  Node* first = tree->AddChild("Piece");
+  Node* second = tree->AddChild("Piece");
+  auto* rootProbe = tree->AddComponent<TestProbe>();
+  first->AddComponent<TestProbe>();
+  auto* secondA = second->AddComponent<TestProbe>();
+  auto* secondB = second->AddComponent<TestProbe>();
+  secondA->value = 10;
+  secondB->value = 11;
+  rootProbe->target = second;
+  rootProbe->peer = secondB;
+  secondA->peer = secondB;
+  secondB->peer = secondA;
+
+  Node* copy = Clone(tree, &scene);
+  ASSERT_EQ(copy->ChildCount(), 2);
+  Node* copySecond = copy->Child(1);
+  auto probes = copySecond->GetComponents<TestProbe>();
+  ASSERT_EQ(probes.size(), 2u);
+  EXPECT_EQ(probes[0]->value, 10);
+  EXPECT_EQ(probes[1]->value, 11);
+  auto* copyRoot = copy->GetComponent<TestProbe>();
+  EXPECT_EQ(copyRoot->target, copySecond);
+  EXPECT_EQ(copyRoot->peer, probes[1]);
+  EXPECT_EQ(probes[0]->peer, probes[1]);
+  EXPECT_EQ(probes[1]->peer, probes[0]);
+}
+
+TEST_F(TemplateTest, ATemplateCannotNameAnAddress) {
+  // Only a copy made in memory carries live pointers; a file that holds one is refused.
+  char here = 0;
+  std::string text = R"({"name": "A", "components": [{"type": "TestProbe", "target": {"$ptr": )" +
+                     std::to_string(reinterpret_cast<uintptr_t>(&here)) + "}}]}";
+  Template tpl = Template::Parse(text, "Test/Address");
+  EXPECT_THROW(Instantiate(tpl, &scene), SerializationError);
+  EXPECT_EQ(scene.ChildCount(), 0);
+  Template position = Template::Parse(R"({"name": "A", "components": [{"type": "TestProbe", "target": {"$node": 0}}]})",
+                                      "Test/Position");
+  EXPECT_THROW(Instantiate(position, &scene), SerializationError);
+  EXPECT_EQ(scene.ChildCount(), 0);
+}

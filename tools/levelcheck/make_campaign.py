@@ -38,7 +38,7 @@ def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
     return points
 
 
-def level(name, points, fog=0.012, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44)):
+def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44)):
     last, before = points[-1]["position"], points[-2]["position"]
     dx, dz = last[0] - before[0], last[2] - before[2]
     d = math.hypot(dx, dz)

@@ -1,0 +1,48 @@
+#include "ManBenchScene.h"
+
+#include "engine/input/Screen.h"
+
+using Velbo::HyperCasual::MultiPointerInputModule;
+
+// Forwards presses that reach the full-screen receiver to the scene's pointer state.
+class ManBenchScene::Receiver : public Component, public MultiPointerInputModule::IPointerReceiver {
+ public:
+  explicit Receiver(Velbo::HyperCasual::PointerState& state) : state(state) {}
+  void OnPointerDown(const MultiPointerInputModule::PointerEvent& e) override { state.OnDown(e.pointerId, e.position); }
+  void OnPointerUp(const MultiPointerInputModule::PointerEvent& e) override { state.OnUp(e.pointerId); }
+
+ private:
+  Velbo::HyperCasual::PointerState& state;
+};
+
+ManBenchScene::ManBenchScene(float slopeDegrees, int seed, int screenWidth, int screenHeight) {
+  Screen::SetSize(screenWidth, screenHeight);
+  ManBench::Options options;
+  options.slopeDegrees = slopeDegrees;
+  options.seed = seed;
+  bench = std::make_unique<ManBench>(options);
+  input = std::make_unique<Node>("Input");
+  module = input->AddComponent<MultiPointerInputModule>();
+  input->AddComponent<Receiver>(pointerState);
+  handler = input->AddComponent<Velbo::HyperCasual::FullScreenInputHandler>();
+  handler->receiver = input.get();
+  handler->attachedCamera = bench->GetCamera();
+  module->AddHitTester(handler);
+}
+
+ManBenchScene::~ManBenchScene() = default;
+
+void ManBenchScene::PollInput() {
+  module->Update();
+  pointerState.UpdatePositions(*handler);
+}
+
+void ManBenchScene::FixedUpdate() {
+  // The drag since the press, in screen widths: up leans him forward, sideways steers him.
+  bench->Step(pointerState.AnyDown(), pointerState.DownNormalizedPointerDeltaSum());
+}
+
+void ManBenchScene::LateUpdate() {
+  bench->UpdateCamera();
+  handler->ManualLateUpdate();
+}
