@@ -2,18 +2,9 @@
 
 #include "engine/input/Screen.h"
 
+#include "framework/input/PointerStateReceiver.h"
+
 using Velbo::HyperCasual::MultiPointerInputModule;
-
-// Forwards presses that reach the full-screen receiver to the scene's pointer state.
-class ManBenchScene::Receiver : public Component, public MultiPointerInputModule::IPointerReceiver {
- public:
-  explicit Receiver(Velbo::HyperCasual::PointerState& state) : state(state) {}
-  void OnPointerDown(const MultiPointerInputModule::PointerEvent& e) override { state.OnDown(e.pointerId, e.position); }
-  void OnPointerUp(const MultiPointerInputModule::PointerEvent& e) override { state.OnUp(e.pointerId); }
-
- private:
-  Velbo::HyperCasual::PointerState& state;
-};
 
 ManBenchScene::ManBenchScene(float slopeDegrees, int seed, int screenWidth, int screenHeight) {
   Screen::SetSize(screenWidth, screenHeight);
@@ -23,7 +14,7 @@ ManBenchScene::ManBenchScene(float slopeDegrees, int seed, int screenWidth, int 
   bench = std::make_unique<ManBench>(options);
   input = std::make_unique<Node>("Input");
   module = input->AddComponent<MultiPointerInputModule>();
-  input->AddComponent<Receiver>(pointerState);
+  input->AddComponent<Velbo::HyperCasual::PointerStateReceiver>(pointerState);
   handler = input->AddComponent<Velbo::HyperCasual::FullScreenInputHandler>();
   handler->receiver = input.get();
   handler->attachedCamera = bench->GetCamera();

@@ -31,7 +31,6 @@ class ManBenchScene : public Application::Root {
   Json ReportJson() const { return bench->CurrentReport().ToJson(); }
 
  private:
-  class Receiver;
   std::unique_ptr<ManBench> bench;
   std::unique_ptr<Node> input;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;

@@ -20,6 +20,8 @@
 #include "engine/render/Gui.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "GameScene.h"
+#include "ManBenchScene.h"
 #include "TestScene.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
@@ -48,21 +50,32 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// The scene named by --scene; only the renderer's test scene exists until the game is wired in.
-std::unique_ptr<Node> BuildScene(const std::string& name) {
-  if (name.empty() || name == "test") return BuildTestScene();
-  return nullptr;
+// A held finger in the middle of the screen, for bench runs without an input file.
+constexpr const char* kHeldPointer = R"({"events": [{"t": 0, "type": "down", "id": 0, "x": 0.5, "y": 0.4}]})";
+
+bool WriteJson(const std::string& path, const Json& json) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::string text = json.dump(2) + "\n";
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 int Run(const CommandLine& options, Clock::time_point processStart) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
 
+  const std::string& sceneName = options.scene;
+  bool benchRun = sceneName == "manbench";
   ScriptedInput script;
-  bool scripted = !options.input.empty();
+  bool scripted = !options.input.empty() || (benchRun && options.headless);
   if (scripted) {
     try {
-      script.Load(options.input);
+      if (options.input.empty()) {
+        script.Parse(kHeldPointer, "held pointer");
+      } else {
+        script.Load(options.input);
+      }
     } catch (const std::exception& e) {
       return UsageError(e.what());
     }
@@ -70,12 +83,14 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
 
   // A level run plays the campaign from --level on, as the driver's level loop does, with or
   // without the autopilot, and can write a report of it.
-  bool levelRun = options.autopilot || options.level || !options.report.empty() || options.scene == "level";
+  bool levelRun = !benchRun && (options.autopilot || options.level || !options.report.empty() || sceneName == "level");
+  bool gameRun = !benchRun && !levelRun && (sceneName.empty() || sceneName == "game");
   std::unique_ptr<Node> scene;
-  if (!levelRun) {
-    scene = BuildScene(options.scene);
-    if (!scene) return UsageError("unknown scene '" + options.scene + "'");
+  if (!levelRun && !benchRun && !gameRun) {
+    if (sceneName != "test") return UsageError("unknown scene '" + sceneName + "'");
+    scene = BuildTestScene();
   }
+  if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
 
   bool screenshot = !options.screenshot.empty();
   Application::Settings settings;
@@ -97,7 +112,15 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     runner->PlayTable(std::move(table), options.level.value_or(0));
     if (!runner->GetLevel()) return UsageError("level " + std::to_string(options.level.value_or(0)) + " not found");
   }
-  Node* sceneRoot = runner ? &runner->Scene() : scene.get();
+  std::unique_ptr<ManBenchScene> bench;
+  if (benchRun) {
+    bench = std::make_unique<ManBenchScene>((float)options.slope.value_or(0), (int)options.seed.value_or(0),
+                                            kWindowWidth, kWindowHeight);
+    app.AddRoot(bench.get());
+  }
+  std::unique_ptr<GameScene> game;
+  if (gameRun) game = std::make_unique<GameScene>(app, kWindowWidth, kWindowHeight);
+  Node* sceneRoot = runner ? &runner->Scene() : bench ? bench->SceneRoot() : game ? game->Root() : scene.get();
 
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
@@ -125,6 +148,8 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     }
     if (scripted) script.Apply(Time::UnscaledTime());
     if (runner) runner->PollInput();
+    if (bench) bench->PollInput();
+    if (game) game->PollInput();
     // Before the frame update, so that widgets can draw from Update and from routines.
     if (Gui::IsInitialized()) StartGuiFrame();
     return open;
@@ -132,7 +157,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   if (renderer) {
     app.hooks.render = [&] {
       int w = window->Width(), h = window->Height();
-      renderer->Render(sceneRoot, FindCamera(sceneRoot), w, h);
+      renderer->Render(sceneRoot, bench ? bench->GetCamera() : FindCamera(sceneRoot), w, h);
       if (Gui::IsInitialized()) Gui::Render();
       // The back buffer is read before Swap, which may discard it.
       if (screenshot && Time::FrameCount() == lastFrame) screenshotOk = renderer->SavePng(options.screenshot, w, h);
@@ -155,6 +180,11 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     std::string error;
     if (!report.Write(options.report, &error)) std::fprintf(stderr, "tensewalk: %s\n", error.c_str());
   }
+  if (bench && !options.report.empty() && !WriteJson(options.report, bench->ReportJson())) {
+    std::fprintf(stderr, "tensewalk: cannot write %s\n", options.report.c_str());
+    return 1;
+  }
+  if (bench) app.RemoveRoot(bench.get());
   if (Gui::IsInitialized()) Gui::Shutdown();
   return screenshotOk ? 0 : 1;
 }

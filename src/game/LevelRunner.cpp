@@ -12,21 +12,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/PhysicCameraController.h"
+#include "framework/input/PointerStateReceiver.h"
 #include "game/Level.h"
 #include "game/LevelTable.h"
 
 using Velbo::HyperCasual::MultiPointerInputModule;
-
-// Forwards the presses that reach the full-screen receiver to the runner's pointer state.
-class LevelRunner::Receiver : public Component, public MultiPointerInputModule::IPointerReceiver {
- public:
-  explicit Receiver(Velbo::HyperCasual::PointerState& state) : state(state) {}
-  void OnPointerDown(const MultiPointerInputModule::PointerEvent& e) override { state.OnDown(e.pointerId, e.position); }
-  void OnPointerUp(const MultiPointerInputModule::PointerEvent& e) override { state.OnUp(e.pointerId); }
-
- private:
-  Velbo::HyperCasual::PointerState& state;
-};
 
 CameraSettings LevelRunner::DefaultCameraSettings() {
   CameraSettings s;
@@ -57,7 +47,7 @@ LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), optio
 
   module = scene->AddComponent<MultiPointerInputModule>();
   Node* input = scene->AddChild("Input");
-  input->AddComponent<Receiver>(pointerState);
+  input->AddComponent<Velbo::HyperCasual::PointerStateReceiver>(pointerState);
   handler = input->AddComponent<Velbo::HyperCasual::FullScreenInputHandler>();
   handler->receiver = input;
   module->AddHitTester(handler);

@@ -84,7 +84,6 @@ class LevelRunner : public Application::Root {
   void LateUpdate() override;
 
  private:
-  class Receiver;
 
   Application& app;
   Options options;

@@ -25,7 +25,6 @@ struct Main::StandIns {
   SpeedMeterStandIn speedMeter;
   LevelIndexViewStandIn levelIndexView;
   BluredScreenRendererStandIn bluredScreenRenderer;
-  CameraControllerStandIn cameraController;
   CpiTestKitStandIn cpiTestKit;
 };
 
@@ -37,7 +36,6 @@ Main::Main() : standIns(std::make_unique<StandIns>()), random(std::random_device
   speedMeter = &standIns->speedMeter;
   levelIndexView = &standIns->levelIndexView;
   bluredScreenRenderer = &standIns->bluredScreenRenderer;
-  cameraController = &standIns->cameraController;
   cpiTestKit = &standIns->cpiTestKit;
 }
 
@@ -105,7 +103,11 @@ void Main::Start() {
   bool unveiled = TryUnveilAndUnlock();
   if (unveiled || changed) SaveUserData();
 
-  cameraController->ManualStart();
+  if (cameraController) {
+    cameraController->ManualStart();
+    cameraRoutines = std::make_unique<CameraRoutines>(cameraSettings, *cameraController);
+    cameraRoutines->SetVersion(CameraRoutines::SelectVersion(levelTable->CameraVersion(), abTests->CameraVersion()));
+  }
   levelIndexView->Hide();
   pointerState = std::make_unique<PointerState>();
   offeredManNames.clear();
@@ -127,7 +129,7 @@ void Main::FixedUpdate() {
   level->ManualFixedUpdate(dt, *pointerState, levelTable->EnemySpeedControlFactor());
   speedMeter->ManualFixedUpdate(dt, PlayerSpeed());
   UpdateCamera(dt);
-  cameraController->ManualFixedUpdate(dt);
+  if (cameraController) cameraController->ManualFixedUpdate(dt);
   PhysicsScene::Default().Step(dt);
 }
 
@@ -144,7 +146,7 @@ void Main::Update() {
   retryButton->ManualUpdate(dt, pointerState->AnyDown());
   speedMeter->ManualUpdate(dt, retryButton->Visible());
   level->ManualUpdate(dt, mainCamera ? mainCamera->GetNode() : nullptr);
-  cameraController->ManualUpdate();
+  if (cameraController) cameraController->ManualUpdate();
 }
 
 void Main::LateUpdate() {
@@ -323,8 +325,9 @@ bool Main::LoadLevel() {
   if (!moneyView->Visible() && levelTable->MoneyVisible() && saveData->Money() >= 1) moneyView->Show(saveData->Money());
 
   speedMeter->ResetSmoothing(PlayerSpeed());
+  if (cameraRoutines) cameraRoutines->SetLevel(level);
   UpdateCamera(FLT_MAX);
-  cameraController->Converge();
+  if (cameraController) cameraController->Converge();
   pointerState->ResetDownPointers();
   return true;
 }
@@ -542,8 +545,8 @@ void Main::TryVibrateWeak() {
   if (abTests->VibrationVersion() > 23) systemService->VibrateWeak();
 }
 
-void Main::UpdateCamera(float /*deltaTime*/) {
-  // The camera routines chosen by CameraVersion drive the rig here once it is connected.
+void Main::UpdateCamera(float deltaTime) {
+  if (cameraRoutines) cameraRoutines->UpdateCamera(deltaTime);
 }
 
 void Main::PlaySe(const std::string& /*name*/, float /*volume*/, bool /*loop*/, bool /*stopSame*/, float /*pitch*/,

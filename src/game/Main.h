@@ -15,11 +15,14 @@
 #include "engine/Template.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "framework/PhysicCameraController.h"
 #include "framework/SystemService.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
 #include "game/AbTests.h"
+#include "game/CameraRoutines.h"
+#include "game/CameraSettings.h"
 #include "game/Level.h"
 #include "game/LevelTable.h"
 #include "game/SaveData.h"
@@ -121,13 +124,6 @@ class Main : public Component,
     void ManualStart() {}
     Co CoRender(Camera*) { co_return; }
   };
-  class CameraControllerStandIn {
-   public:
-    void ManualStart() {}
-    void ManualFixedUpdate(float) {}
-    void ManualUpdate() {}
-    void Converge() {}
-  };
   class CpiTestKitStandIn {
    public:
     void OnLevelStart() {}
@@ -167,6 +163,9 @@ class Main : public Component,
   Light* mainLight = nullptr;
   Velbo::HyperCasual::FullScreenInputHandler* inputHandler = nullptr;
   Velbo::HyperCasual::SystemService* systemService = nullptr;
+  // The camera rig; without one the camera stays where the scene put it.
+  Velbo::PhysicCameraController* cameraController = nullptr;
+  CameraSettings cameraSettings;
 
   template <class V>
   void Fields(V& v) {
@@ -177,6 +176,8 @@ class Main : public Component,
     v("mainLight", mainLight);
     v("inputHandler", inputHandler);
     v("systemService", systemService);
+    v("cameraController", cameraController);
+    v("cameraSettings", cameraSettings);
   }
   TW_FIELDS(Main)
 
@@ -187,7 +188,6 @@ class Main : public Component,
   SpeedMeterStandIn* speedMeter = nullptr;
   LevelIndexViewStandIn* levelIndexView = nullptr;
   BluredScreenRendererStandIn* bluredScreenRenderer = nullptr;
-  CameraControllerStandIn* cameraController = nullptr;
   CpiTestKitStandIn* cpiTestKit = nullptr;
   // Loads the overlay scene on its first request; none by default, so the screens are skipped.
   std::function<IOverlayScene*()> overlaySceneLoader;
@@ -253,6 +253,7 @@ class Main : public Component,
   bool LevelActive() const;
 
   std::unique_ptr<StandIns> standIns;
+  std::unique_ptr<CameraRoutines> cameraRoutines;
   Level* level = nullptr;
   int currentLevelIndex = 0;
   std::optional<int> levelMoveRequest;

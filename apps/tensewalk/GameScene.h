@@ -1,0 +1,37 @@
+#pragma once
+// The game's scene: the driver (Main) and the system service as the loop's roots, the light and
+// fog, the camera on its physical rig, and the pointer pipeline whose full-screen hits reach Main.
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Node.h"
+
+class Main;
+namespace Velbo {
+class PhysicCameraController;
+namespace HyperCasual {
+class MultiPointerInputModule;
+class SystemService;
+}  // namespace HyperCasual
+}  // namespace Velbo
+
+class GameScene {
+ public:
+  GameScene(Application& app, int screenWidth, int screenHeight);
+  ~GameScene();
+
+  // Hit-tests the frame's pointers; call after the frame's input has been fed.
+  void PollInput();
+
+  Node* Root() const { return root.get(); }
+  Main& GetMain() const { return *main; }
+  Velbo::PhysicCameraController& Rig() const { return *rig; }
+
+ private:
+  Application& app;
+  std::unique_ptr<Node> root;
+  Main* main = nullptr;
+  Velbo::HyperCasual::SystemService* service = nullptr;
+  Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
+  Velbo::PhysicCameraController* rig = nullptr;
+};
