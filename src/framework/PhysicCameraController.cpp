@@ -133,7 +133,9 @@ void PhysicCameraController::Converge() {
 }
 
 void PhysicCameraController::SetProximityAvoidance(float radius, float avoidance) {
-  if (proximityCollider) {
+  // The routines set this every physics step; a changed shape rebuilds the rig's body, which would
+  // drop its contacts and cost a rebuild per step, so only a real change reaches the world.
+  if (proximityCollider && proximityCollider->radius != radius) {
     proximityCollider->radius = radius;
     proximityCollider->MarkChanged();
   }
@@ -164,6 +166,9 @@ void PhysicCameraController::OnContact(const Collision& collision) {
 }
 
 void PhysicCameraController::OnProximity(Collider* other) {
+  // The trigger rides on the rig's own body and overlaps its solid ball all the time: that is not
+  // geometry near the camera, and counting it would hold NearCollision on for good.
+  if (other && rigidbody && other->AttachedRigidbody() == rigidbody) return;
   nearCollision = true;
   if (!other) return;
   Vector3 pos = BodyPosition();

@@ -2,6 +2,7 @@
 // The root component of one loaded level template: it runs the course, the men and the goal, finds
 // where the player is on the road, decides deaths by falling, plays positional sounds and tells the
 // driver when the level is over and whether it was cleared.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <random>
@@ -61,6 +62,10 @@ class Level : public Component, public IManLevel {
   void ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::PointerState& pointer,
                          float enemySpeedControlFactor);
   void ManualUpdate(float deltaTime, const Node* cameraTransform);
+
+  // Restarts the rival's placement draws from a fixed seed, so that runs with a rival repeat
+  // (benchmarks, tests); a level seeds itself from the system otherwise.
+  void SeedRandom(uint32_t seed) { random.seed(seed); }
 
   // The level is won: ends it as cleared.
   void ForceClear();

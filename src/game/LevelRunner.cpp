@@ -97,6 +97,7 @@ bool LevelRunner::Load(const Template& tpl) {
   endTimer = 0;
   level = LevelTable::InstantiateLevel(std::make_shared<Template>(tpl), levelParent);
   if (!level) return false;
+  if (options.randomSeed) level->SeedRandom(*options.randomSeed);
   level->ManualStart(options.soundManager, options.manName, std::nullopt, options.deathConditionVersion,
                      options.levelCompleteVersion, options.enemyPrefab, options.enemyManName, options.enemyVersion,
                      options.soundVersion, nullptr, options.vibrationVersion);

@@ -2,6 +2,7 @@
 // One level played without the game's driver: the scene it needs around it (light, fog, the camera
 // rig with its routines, the pointer pipeline) stepped in the driver's order on the application's
 // clock. Tests, benchmarks and tools use it; the autopilot can play it.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class LevelRunner : public Application::Root {
     std::shared_ptr<const Template> enemyPrefab;
     std::string enemyManName;
     float enemySpeedControlFactor = 0.5f;
+    // Seed of every loaded level's random draws (where a rival drops in); none leaves each level
+    // its own system seed.
+    std::optional<uint32_t> randomSeed;
     Velbo::ISoundManager* soundManager = nullptr;
     int screenWidth = 540;
     int screenHeight = 960;

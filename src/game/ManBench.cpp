@@ -118,12 +118,7 @@ void ManBench::ForEachPart(const ManDefault& man, F&& f) {
 
 float ManBench::KineticEnergy(const ManDefault& man) {
   float e = 0;
-  ForEachPart(man, [&](ManPart* p) {
-    ArticulationBody* b = p->Body();
-    Vector3 w = p->GetNode()->InverseTransformDirection(b->AngularVelocity());
-    Vector3 i = b->InertiaTensor();
-    e += 0.5f * (b->Mass() * b->Velocity().SqrMagnitude() + i.x * w.x * w.x + i.y * w.y * w.y + i.z * w.z * w.z);
-  });
+  ForEachPart(man, [&](ManPart* p) { e += p->Body()->KineticEnergy(); });
   return e;
 }
 
@@ -144,14 +139,17 @@ void ManBench::Step(bool pointerDown, Vector2 drag) {
   minHeightRatio = std::fmin(minHeightRatio, ratio);
   if (ratio < 0.5f) fell = true;
   ForEachPart(*man, [&](ManPart* p) { maxSpeed = std::fmax(maxSpeed, p->Body()->Velocity().Magnitude()); });
-  auto slip = [&](bool landed, ManPart* shin, Node* foot) {
-    if (!landed || !shin || !foot) return;
-    Vector3 v = shin->Body()->GetPointVelocity(foot->Position());
+  // Slip is how fast the lower leg's surface moves along the ground where it touches: a rolling
+  // shin does not slip although its sole point moves, and a foot skimming past within the contact
+  // margin is not standing on the ground.
+  auto slip = [&](bool landed, bool pressed, ManPart* shin, Vector3 point) {
+    if (!landed || !pressed || !shin) return;
+    Vector3 v = shin->Body()->GetPointVelocity(point);
     slipSum += (v - groundNormal * Vector3::Dot(v, groundNormal)).Magnitude();
     ++slipSamples;
   };
-  slip(man->LandedL(), man->lowerLegL, man->footL);
-  slip(man->LandedR(), man->lowerLegR, man->footR);
+  slip(man->LandedL(), man->PressedL(), man->lowerLegL, man->LandPointL());
+  slip(man->LandedR(), man->PressedR(), man->lowerLegR, man->LandPointR());
 
   if (wasDown && !pointerDown) {
     releasedAt = Time();

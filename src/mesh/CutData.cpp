@@ -1,11 +1,15 @@
 #include "mesh/CutData.h"
 
+#include <cmath>
+
 #include "engine/Mathf.h"
+#include "mesh/Model.h"
 
 Vertex* CutData::CreateLerpVertex(Vertex* v0, Vertex* v1, float blend) {
   VertexPair key(v0, v1);
   if (Vertex** found = vertices.Find(key)) return *found;
   Vertex* v = vertexPool.New();
+  v->SetIndex(sourceVertexCount + lerpVertexCount++);
   PositionPair positionKey(v0->Position(), v1->Position());
   VertexPosition* position;
   if (VertexPosition** p = vertexPositions.Find(positionKey)) {
@@ -16,11 +20,88 @@ Vertex* CutData::CreateLerpVertex(Vertex* v0, Vertex* v1, float blend) {
     position->SetFirstVertex(v);
     vertexPositions.TryEmplace(positionKey, position);
     signedDistances.TryEmplace(position->Value(), 0.0f);
+    // A crossing point that comes out exactly at a corner near the plane, or at another crossing
+    // point, is that point: the pieces get one position there.
+    if (const int* corner = nearPlane.Find(position->Value())) {
+      position->SetIndex(*corner);
+    } else {
+      auto [slot, inserted] = interpolatedKeys.TryEmplace(position->Value(), 0);
+      if (inserted) *slot = NewInterpolatedKey(position);
+      position->SetIndex(*slot);
+    }
   }
   v->SetLerpExceptPosition(*v0, *v1, blend);
   v->SetPosition(position);
   vertices.TryEmplace(key, v);
   return v;
+}
+
+int CutData::NewInterpolatedKey(VertexPosition* first) {
+  int key = sourcePositionCount + (int)interpolated.size();
+  interpolated.push_back(first);
+  distances.push_back(0.0f);
+  parent.push_back(key);
+  return key;
+}
+
+void CutData::Bind(const Model& source, const Plane& plane) {
+  const auto& positions = source.VertexPositions();
+  sourceVertexCount = (int)source.Vertices().size();
+  sourcePositionCount = (int)positions.size();
+  sourcePositions = positions.data();
+  sourceEdges = &source.edgePool;
+  distances.resize(positions.size());
+  parent.resize(positions.size());
+  if (source.sharedPositionValues) {
+    // Only moving positions in place makes two of them equal; they are one point to the cut.
+    FlatHashMap<Vector3, int, Vector3ExactHash> first;
+    first.Reserve(positions.size());
+    remap.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) remap[i] = *first.TryEmplace(positions[i]->Value(), (int)i).first;
+  }
+  for (size_t i = 0; i < positions.size(); ++i) {
+    parent[i] = (int)i;
+    Vector3 p = positions[i]->Value();
+    float s = plane.GetDistanceToPoint(p);
+    distances[i] = s;
+    // Only rounding can put a crossing point exactly onto a corner, and only onto one this near.
+    float reach = 16.0f * 1.1920929e-7f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(plane.distance));
+    if (std::fabs(s) <= reach && (remap.empty() || remap[i] == (int)i)) nearPlane.TryEmplace(p, (int)i);
+  }
+  vertexDistances.resize(source.Vertices().size());
+  for (size_t i = 0; i < vertexDistances.size(); ++i) vertexDistances[i] = Distance(source.Vertices()[i]);
+  edgeSides.resize(source.edgePool.SlotCount());
+  edgeCopies = std::make_unique_for_overwrite<HalfEdge*[]>(source.edgePool.SlotCount());
+}
+
+void CutData::PutMergedCornersOnPlane() {
+  for (size_t k = 0; k < interpolated.size(); ++k) {
+    int r = Find(sourcePositionCount + (int)k);
+    if (r < sourcePositionCount) distances[(size_t)r] = 0.0f;
+  }
+}
+
+void CutData::SizeTables(const Model& frontModel, const Model& backModel) {
+  for (auto [piece, model] : {std::pair{&front, &frontModel}, std::pair{&back, &backModel}}) {
+    piece->vertexCopies.assign((size_t)(sourceVertexCount + lerpVertexCount), nullptr);
+    piece->positionCopies.assign(distances.size(), nullptr);
+    piece->positionKeys.assign(model->VertexPositions().size(), -1);
+  }
+}
+
+float CutData::PieceDistance(const Piece& piece, const VertexPosition* p, const Plane& plane) const {
+  size_t i = (size_t)p->Index();
+  if (i < piece.positionKeys.size() && piece.positionKeys[i] >= 0) return distances[(size_t)piece.positionKeys[i]];
+  return plane.GetDistanceToPoint(p->Value());
+}
+
+bool CutData::Merge(int a, int b) {
+  a = Find(a);
+  b = Find(b);
+  if (a == b || (a < sourcePositionCount && b < sourcePositionCount)) return false;
+  if (b < a) std::swap(a, b);
+  parent[(size_t)b] = a;
+  return true;
 }
 
 float CutData::GetSignedDistance(const HalfEdge* e, const Plane& plane) {

@@ -1,6 +1,8 @@
 #pragma once
-// Working data of one plane cut: scratch lists, the section edges still waiting for a cap, and the
-// caches that make every signed distance, corner turn, point test and interpolated vertex once.
+// Working data of one plane cut: scratch lists, the section edges still waiting for a cap, the
+// caches that make every signed distance and interpolated vertex once, and the keyed tables
+// through which the pieces find the copies they already made.
+#include <memory>
 #include <vector>
 
 #include "engine/Vector3.h"
@@ -11,6 +13,9 @@
 #include "mesh/Pool.h"
 #include "mesh/Vertex.h"
 #include "mesh/VertexPosition.h"
+
+class Face;
+class Model;
 
 class CutData {
  public:
@@ -36,6 +41,29 @@ class CutData {
     size_t cursor = 0;
   };
 
+  // What one piece has made so far, by key (see Bind): a cut copies every source vertex and
+  // position at most once per piece, and a table finds the copy without hashing.
+  struct Piece {
+    std::vector<Vertex*> vertexCopies;            // vertex key -> the piece's copy
+    std::vector<VertexPosition*> positionCopies;  // position key -> the piece's position
+    std::vector<int> positionKeys;                // the piece's position index -> position key, -1 if none
+  };
+
+  // Where a face with corners on both sides leaves the front run (entry edge, into the first back
+  // corner) and comes back (exit edge, into the first front corner), and the section's two ends.
+  struct Crossing {
+    HalfEdge* entry = nullptr;
+    HalfEdge* exit = nullptr;
+    Vertex* entryPoint = nullptr;
+    Vertex* exitPoint = nullptr;
+    bool entryIsNew = false;
+    bool exitIsNew = false;
+  };
+
+  // The piece a source face goes to; for the edges of a face copied whole, the Copied variant
+  // once the copy exists.
+  enum class Side : unsigned char { Front, Back, Both, FrontCopied, BackCopied };
+
   CutData() = default;
   CutData(const CutData&) = delete;
   CutData& operator=(const CutData&) = delete;
@@ -52,6 +80,42 @@ class CutData {
   // (point - edgeBegin) · (faceNormal x (edgeEnd - edgeBegin)) >= 0, uncached.
   static bool EdgeSideTest(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 faceNormal);
 
+  // ---- keyed tables of Model::Cut ----
+  // Prepares a cut of `source` by `plane`. Source vertex i gets key i and source position j key j
+  // (positions sharing a value share the key of the first); interpolated vertices and positions
+  // get the keys after them, and an interpolated point equal to an existing one takes its key.
+  // The signed distance of every source position is computed here, once.
+  void Bind(const Model& source, const Plane& plane);
+  // After all crossings are known: the corners that crossing points were merged into lie on the
+  // section, so their distance becomes 0 for the loop walks.
+  void PutMergedCornersOnPlane();
+  // The key of a source or interpolated position, after merging.
+  int PositionKey(const VertexPosition* p) {
+    int k = p->Index();
+    if (k < sourcePositionCount) return remap.empty() ? k : remap[(size_t)k];
+    return Find(k);
+  }
+  int PositionKey(const Vertex* v) { return PositionKey(v->VertexPosition()); }
+  Vector3 KeyValue(int key) const {
+    return key < sourcePositionCount ? sourcePositions[(size_t)key]->Value()
+                                     : interpolated[(size_t)(key - sourcePositionCount)]->Value();
+  }
+  // Signed distance of a source or interpolated vertex (0 for an interpolated one).
+  float Distance(const Vertex* v) { return distances[(size_t)PositionKey(v)]; }
+  // Signed distance of a source vertex, before any merge.
+  float SourceDistance(const Vertex* v) const { return vertexDistances[(size_t)v->Index()]; }
+  // Slot of a source edge in the source's tables below.
+  size_t EdgeSlot(const HalfEdge* e) const { return sourceEdges->SlotOf(e); }
+  // Signed distance of a position of a piece built by this cut.
+  float PieceDistance(const Piece& piece, const VertexPosition* p, const Plane& plane) const;
+  // Makes the two keys one position, at the value of the lower key (a source corner when one of
+  // them is); false when they already are one. Two source corners are never merged: that would
+  // move a corner of faces that are copied whole.
+  bool Merge(int a, int b);
+  // Sizes the pieces' tables for every key made so far; the pieces are still empty, or their
+  // positions have no key.
+  void SizeTables(const Model& frontModel, const Model& backModel);
+
   std::vector<HalfEdge*> faceEdges;
   std::vector<Vertex*> faceVertices;
   EdgeSet frontCutEdges;
@@ -62,7 +126,48 @@ class CutData {
   FlatHashMap<PositionPair, VertexPosition*, PositionPair::Hash> vertexPositions;
   FlatHashMap<Vector3, float, Vector3ExactHash> signedDistances;
 
+  // Filled by Model::Cut.
+  std::vector<Side> faceSides;  // by source face index
+  std::vector<Side> edgeSides;  // by source edge slot: the side of its face
+  // By source edge slot, set when its face is copied whole and its twin's face comes later to
+  // the same piece: the copy, for that face to pair with. Read only where edgeSides says Copied.
+  std::unique_ptr<HalfEdge*[]> edgeCopies;
+  std::vector<Crossing> crossings;
+  Piece front, back;
+  // Scratch of cap carving: the cap's ring of edges and their begin positions.
+  std::vector<HalfEdge*> ringEdges;
+  std::vector<Vector3> ringPositions;
+  std::vector<const VertexPosition*> loopPositions;
+
  private:
+  int Find(int k) {
+    while (parent[(size_t)k] != k) {
+      int up = parent[(size_t)parent[(size_t)k]];
+      parent[(size_t)k] = up;
+      k = up;
+    }
+    return k;
+  }
+  int NewInterpolatedKey(VertexPosition* first);
+
   Pool<Vertex> vertexPool;
   Pool<VertexPosition> positionPool;
+
+  int sourceVertexCount = 0;
+  int sourcePositionCount = 0;
+  int lerpVertexCount = 0;
+  // The source's positions by key; interpolated points by key - sourcePositionCount.
+  VertexPosition* const* sourcePositions = nullptr;
+  const Pool<HalfEdge>* sourceEdges = nullptr;
+  std::vector<float> vertexDistances;  // by source vertex index
+  std::vector<VertexPosition*> interpolated;
+  // Signed distance and merge parent, by position key.
+  std::vector<float> distances;
+  std::vector<int> parent;
+  // Only when two source positions share a value: key of each source position.
+  std::vector<int> remap;
+  // Source positions so close to the plane that a crossing point may come out equal to them, and
+  // the interpolated values seen so far, each with its key.
+  FlatHashMap<Vector3, int, Vector3ExactHash> nearPlane;
+  FlatHashMap<Vector3, int, Vector3ExactHash> interpolatedKeys;
 };

@@ -11,13 +11,15 @@ class Model;
 class Face {
  public:
   // Faces are made by their model, which also owns the edges that AddEdge creates.
-  Face(Model& owner_, int primitiveListIndex_, Vector3 normal_ = Vector3::zero())
-      : owner(&owner_), primitiveListIndex(primitiveListIndex_), normal(normal_) {}
+  Face(Model& owner_, int primitiveListIndex_, Vector3 normal_ = Vector3::zero(), int index_ = -1)
+      : owner(&owner_), normal(normal_), index(index_), primitiveListIndex(primitiveListIndex_) {}
 
   int EdgeCount() const { return edgeCount; }
   int PrimitiveListIndex() const { return primitiveListIndex; }
   HalfEdge* FirstEdge() const { return firstEdge; }
   Vector3 Normal() const { return normal; }
+  // Place in the owner's face list.
+  int Index() const { return index; }
 
   // Appends a corner: the new edge goes just before firstEdge, so the ring stays closed.
   HalfEdge* AddEdge(Vertex* beginVertex);
@@ -38,8 +40,9 @@ class Face {
 
  private:
   Model* owner;
-  int edgeCount = 0;
-  int primitiveListIndex;
   HalfEdge* firstEdge = nullptr;
   Vector3 normal;
+  int index;
+  int edgeCount = 0;
+  int primitiveListIndex;
 };

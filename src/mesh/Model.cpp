@@ -27,6 +27,7 @@ Model::Model(std::string name_, std::span<const Vector3> vertices_, std::span<co
 
 Vertex* Model::NewVertex() {
   Vertex* v = vertexPool.New();
+  v->SetIndex((int)vertices.size());
   vertices.push_back(v);
   return v;
 }
@@ -42,6 +43,12 @@ void Model::Initialize(std::span<const Vector3> positions, std::span<const Vecto
   vertexPool.Reserve(n);
   positionPool.Reserve(n);
   vertexPositions.Reserve(n);
+  // Every index is at most one corner, a third of a face: one chunk each, which keeps the slot
+  // lookups of a later cut short.
+  size_t indexCount = 0;
+  for (const auto& list : primitiveLists) indexCount += list.Indices().size();
+  edgePool.Reserve(indexCount);
+  facePool.Reserve(indexCount / 3);
   for (size_t i = 0; i < n; ++i) {
     Vertex* v = NewVertex();
     if (hasNormals) v->SetNormal(normals[i]);
@@ -279,6 +286,7 @@ void Model::SharpenEdges() {
     for (int i = 0; i < f->EdgeCount(); ++i, e = e->Next()) {
       if (e->Pair() && e->Pair()->Next()->Begin() == e->Begin()) {
         Vertex* copy = vertexPool.New(*e->Begin());
+        copy->SetIndex((int)vertices.size());
         vertices.push_back(copy);
         copy->SetFirstEdge(e);
         e->SetBegin(copy);
@@ -297,6 +305,8 @@ void Model::Purtuabate(float width, uint32_t seed) {
   }
   vertexPositions.Clear();
   for (VertexPosition* p : positionList) vertexPositions.Set(p->Value(), p);
+  indexedPositions = positionList.size();
+  sharedPositionValues = vertexPositions.Size() != positionList.size();
 }
 
 // ---- building blocks ----
@@ -304,7 +314,7 @@ void Model::Purtuabate(float width, uint32_t seed) {
 Face* Model::CreateEmptyFace(int primitiveListIndex) { return CreateEmptyFace(primitiveListIndex, Vector3::zero()); }
 
 Face* Model::CreateEmptyFace(int primitiveListIndex, Vector3 normal) {
-  Face* f = facePool.New(*this, primitiveListIndex, normal);
+  Face* f = facePool.New(*this, primitiveListIndex, normal, (int)faces.size());
   faces.push_back(f);
   return f;
 }
@@ -313,12 +323,22 @@ Face* Model::CreateEmptyFace(const Face& srcFace) {
   return CreateEmptyFace(srcFace.PrimitiveListIndex(), srcFace.Normal());
 }
 
+void Model::IndexPositions() {
+  if (indexedPositions == positionList.size()) return;
+  vertexPositions.Reserve(positionList.size());
+  for (; indexedPositions < positionList.size(); ++indexedPositions)
+    vertexPositions.TryEmplace(positionList[indexedPositions]->Value(), positionList[indexedPositions]);
+}
+
 VertexPosition* Model::GetOrCreateVertexPositionCopy(Vector3 value, Vertex* vertex) {
+  IndexPositions();
   auto [slot, inserted] = vertexPositions.TryEmplace(value, nullptr);
   if (inserted) {
     *slot = positionPool.New(value);
     (*slot)->SetFirstVertex(vertex);
+    (*slot)->SetIndex((int)positionList.size());
     positionList.push_back(*slot);
+    ++indexedPositions;
   }
   vertex->SetPosition(*slot);
   return *slot;
@@ -328,6 +348,7 @@ Vertex* Model::GetOrCreateVertexCopy(Vertex* src) {
   auto [slot, inserted] = vertexDic.TryEmplace(src, nullptr);
   if (!inserted) return *slot;
   Vertex* copy = vertexPool.New(*src, nullptr);
+  copy->SetIndex((int)vertices.size());
   vertices.push_back(copy);
   // The slot pointer is still valid: nothing has been inserted into vertexDic since.
   *slot = copy;
@@ -352,6 +373,7 @@ void Model::ConnectEdges(HalfEdge* e) {
     openEdges.Erase(key);
     return;
   }
+  ++edgeConflicts;
   Log::Info(found->DumpPolygon());
   Log::Info(found->Pair()->DumpPolygon());
   Log::Info(e->DumpPolygon());

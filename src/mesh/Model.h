@@ -110,11 +110,18 @@ class Model {
   // closed with cap faces along the section. This model is only read. Throws std::runtime_error
   // with "Infinite loop", "Infinite loop detected." or "BAKANA" when a walk bound trips, or
   // "Cut face edge without pair" when a cap cannot be carved; the pieces are then incomplete.
+  // A crossing point within the near-equality distance of an end of its edge becomes that corner,
+  // and the two ends of a face's section that come that close become one point, so that no piece
+  // gets an edge too short to validate. When the plane crosses the model, open edges of a piece
+  // that lie in the plane are capped along with the section. The pieces find their copies of
+  // source vertices through the cut's tables: GetOrCreateVertexCopy on a piece knows only the
+  // cap vertices.
   void Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
            Vector2 cutFaceUvCenter, float cutFaceUvScale) const;
 
  private:
   friend class Face;
+  friend class CutData;
   HalfEdge* NewHalfEdge(Face* face, Vertex* begin) { return edgePool.New(face, begin); }
   Vertex* NewVertex();
   void Initialize(std::span<const Vector3> positions, std::span<const Vector3> normals,
@@ -124,17 +131,28 @@ class Model {
   template <class Fill>
   void FillMesh(Mesh& mesh, Fill fill) const;
 
+  // Adds the positions that a cut made without the dictionary (it keys them itself) to it.
+  void IndexPositions();
+
   // Steps of the cut, run on the piece being built.
-  static void CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const Plane& plane, float t,
+  static CutData::Crossing FindCrossing(const Face& srcFace, float t, CutData& cutData);
+  static void MergeCoincidingSectionEnds(CutData& cutData);
+  static void CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const CutData::Crossing& c,
                             CutData& cutData);
+  Face* AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::EdgeSet& cutEdges);
+  void AddWholeCopy(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::Side side,
+                    bool pairTwins);
+  Vertex* GetOrCreateKeyedCopy(Vertex* src, CutData& cutData, CutData::Piece& piece);
+  Vertex* GetOrCreateOwnVertexCopy(Vertex* src);
   void AddCutFace(CutData& cutData, const Plane& plane, float t, Vector2 uvCenter, float uvScale,
-                  int primitiveListIndex, CutData::EdgeSet& cutEdges, bool againstPlane);
-  bool FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutData::EdgeSet& cutEdges);
+                  int primitiveListIndex, CutData::EdgeSet& cutEdges, CutData::Piece& piece, bool againstPlane);
+  bool FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutData::EdgeSet& cutEdges,
+                       const CutData::Piece& piece);
   Face* CreateCutFace(CutData& cutData, const Plane& plane, Vector2 uvCenter, float uvScale, int primitiveListIndex,
                       bool againstPlane);
   void DivideToConvex(Face* face, CutData& cutData);
-  bool CarveTriangleFrom(Face* face, CutData& cutData);
-  bool TryCarveTriangleFrom(Face* face, HalfEdge* centerEdge, CutData& cutData, bool allowStraight);
+  int CarveTriangleFrom(Face* face, CutData& cutData, int start);
+  bool TryCarveTriangleFrom(Face* face, int center, CutData& cutData, bool allowStraight);
 
   std::string name;
   Pool<VertexPosition> positionPool;
@@ -147,4 +165,11 @@ class Model {
   FlatHashMap<PositionPair, HalfEdge*, PositionPair::Hash> openEdges;
   FlatHashMap<Vector3, VertexPosition*, Vector3ExactHash> vertexPositions;
   FlatHashMap<const Vertex*, Vertex*, PointerHash> vertexDic;
+  // How many of positionList are in vertexPositions: a cut adds positions without it.
+  size_t indexedPositions = 0;
+  // Whether two position objects hold the same value (only Purtuabate can make that happen).
+  bool sharedPositionValues = false;
+  // Third edges on one pair of positions refused by ConnectEdges. A cut pairs the copies of two
+  // twins directly only when there are none, as pairing by positions would do the same.
+  int edgeConflicts = 0;
 };

@@ -2,6 +2,7 @@
 // and carving the caps.
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/Quaternion.h"
@@ -20,115 +21,298 @@ constexpr float StraightCornerHeight = 1e-5f;
 
 void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
                 Vector2 cutFaceUvCenter, float cutFaceUvScale) const {
+  using Side = CutData::Side;
   const float t = onPlaneTorrelance;
   CutData cutData;
-  cutData.signedDistances.Reserve(positionList.size());
-  // Each piece may receive up to all of the source; sizing once avoids rehashing while copying.
-  for (Model* piece : {&front, &back}) {
-    piece->vertexDic.Reserve(vertices.size());
-    piece->vertexPositions.Reserve(positionList.size());
-    piece->vertices.reserve(vertices.size());
-    piece->faces.reserve(faces.size());
-  }
+  cutData.Bind(*this, plane);
+
+  // Step 1: the side of every face and, for each face with corners on both sides, where it
+  // crosses. Knowing every face's side before building lets twins be paired without hashing, and
+  // knowing every crossing lets section ends that coincide be merged before any face uses them.
+  cutData.faceSides.resize(faces.size());
+  size_t wholeFaces[2] = {0, 0}, wholeEdges[2] = {0, 0}, crossingEdges = 0;
   for (const Face* face : faces) {
     bool hasFront = false, hasBack = false;
     const HalfEdge* e = face->FirstEdge();
     for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) {
-      float s = cutData.GetSignedDistance(e, plane);
+      float s = cutData.SourceDistance(e->Begin());
       if (s > t) hasFront = true;
       else if (s < -t) hasBack = true;
     }
-    if (hasFront && hasBack) CutFaceConvex(front, back, *face, plane, t, cutData);
-    else if (hasFront) front.AddCopy(*face, cutData);
-    else if (hasBack) back.AddCopy(*face, cutData);
-    else if (Vector3::Dot(plane.normal, face->Normal()) > 0.0f) back.AddCopy(*face, cutData);
-    else front.AddCopy(*face, cutData);
+    Side side = hasFront && hasBack ? Side::Both
+                : hasFront          ? Side::Front
+                : hasBack           ? Side::Back
+                : Vector3::Dot(plane.normal, face->Normal()) > 0.0f ? Side::Back
+                                                                    : Side::Front;
+    cutData.faceSides[(size_t)face->Index()] = side;
+    e = face->FirstEdge();
+    for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) cutData.edgeSides[cutData.EdgeSlot(e)] = side;
+    if (side == Side::Both) {
+      cutData.crossings.push_back(FindCrossing(*face, t, cutData));
+      crossingEdges += (size_t)face->EdgeCount();
+    } else {
+      ++wholeFaces[(int)side];
+      wholeEdges[(int)side] += (size_t)face->EdgeCount();
+    }
+  }
+  MergeCoincidingSectionEnds(cutData);
+
+  // Step 2: the pieces, face by face in source order.
+  cutData.SizeTables(front, back);
+  const size_t crossings = cutData.crossings.size();
+  for (Model* piece : {&front, &back}) {
+    int side = piece == &front ? 0 : 1;
+    // Each crossing face adds a part of at most two more corners, and each cap about two
+    // triangles per section corner.
+    size_t faceBound = wholeFaces[side] + 3 * crossings + 8, edgeBound = wholeEdges[side] + crossingEdges + 8 * crossings + 8;
+    size_t vertexBound = vertices.size() * (wholeEdges[side] + crossingEdges) / std::max<size_t>(1, wholeEdges[0] + wholeEdges[1] + crossingEdges) + 4 * crossings + 8;
+    piece->facePool.Reserve(faceBound);
+    piece->faces.reserve(piece->faces.size() + faceBound);
+    piece->edgePool.Reserve(edgeBound);
+    piece->vertexPool.Reserve(vertexBound);
+    piece->vertices.reserve(piece->vertices.size() + vertexBound);
+    piece->positionPool.Reserve(vertexBound);
+    piece->positionList.reserve(piece->positionList.size() + vertexBound);
+  }
+  const bool pairTwins = edgeConflicts == 0;
+  size_t crossing = 0;
+  for (const Face* face : faces) {
+    Side side = cutData.faceSides[(size_t)face->Index()];
+    if (side == Side::Both) CutFaceConvex(front, back, *face, cutData.crossings[crossing++], cutData);
+    else if (side == Side::Front) front.AddWholeCopy(*face, cutData, cutData.front, Side::Front, pairTwins);
+    else back.AddWholeCopy(*face, cutData, cutData.back, Side::Back, pairTwins);
   }
 
-  auto cap = [&](Model& piece, CutData::EdgeSet& edges, bool againstPlane) {
+  auto cap = [&](Model& piece, CutData::EdgeSet& edges, CutData::Piece& tables, bool againstPlane) {
+    // A part whose section collapsed into one point leaves no section edge, and a loop may have
+    // only such parts, or run only along existing edges in the plane. Once the plane crosses the
+    // model at all, the piece's open edges in the plane are section edges too; after the ones the
+    // parts made, so that those start the loops.
+    if (crossings > 0)
+      piece.openEdges.ForEach([&](const PositionPair&, HalfEdge* e) {
+        auto on = [&](const HalfEdge* x) {
+          float s = cutData.PieceDistance(tables, x->Begin()->VertexPosition(), plane);
+          return !(s > t || s < -t);
+        };
+        if (!e->Pair() && on(e) && on(e->Next())) edges.Add(e);
+      });
     for (int loop = 0; loop < MaxLoopsPerPiece && !edges.Empty(); ++loop)
-      piece.AddCutFace(cutData, plane, t, cutFaceUvCenter, cutFaceUvScale, cutFacePrimitiveListIndex, edges,
+      piece.AddCutFace(cutData, plane, t, cutFaceUvCenter, cutFaceUvScale, cutFacePrimitiveListIndex, edges, tables,
                        againstPlane);
     if (!edges.Empty()) throw std::runtime_error("Infinite loop");
   };
-  cap(front, cutData.frontCutEdges, true);
-  cap(back, cutData.backCutEdges, false);
+  cap(front, cutData.frontCutEdges, cutData.front, true);
+  cap(back, cutData.backCutEdges, cutData.back, false);
 }
 
-void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const Plane& plane, float t,
-                          CutData& cutData) {
-  auto s = [&](const HalfEdge* e) { return cutData.GetSignedDistance(e, plane); };
+CutData::Crossing Model::FindCrossing(const Face& srcFace, float t, CutData& cutData) {
+  auto s = [&](const HalfEdge* e) { return cutData.Distance(e->Begin()); };
   HalfEdge* start = srcFace.FirstEdge();
   while (s(start) <= t) start = start->Next();  // a front corner exists, so this ends within one turn
 
   // One walk of at most EdgeCount steps finds the back run's first corner, then the next front corner.
-  HalfEdge* entry = nullptr;
-  HalfEdge* exit = nullptr;
+  CutData::Crossing c;
   HalfEdge* e = start;
-  for (int steps = 0; steps < srcFace.EdgeCount() && !exit; ++steps) {
+  for (int steps = 0; steps < srcFace.EdgeCount() && !c.exit; ++steps) {
     HalfEdge* n = e->Next();
-    if (!entry) {
-      if (s(n) < -t) entry = e;
+    if (!c.entry) {
+      if (s(n) < -t) c.entry = e;
     } else if (s(n) > t) {
-      exit = e;
+      c.exit = e;
     }
     e = n;
   }
   // A corner set with both sides always yields both edges within one turn of the ring.
-  if (!entry || !exit) throw std::runtime_error("BAKANA");
+  if (!c.entry || !c.exit) throw std::runtime_error("BAKANA");
 
-  float b = s(entry);
-  float a = s(exit);
-  Vertex* entryPoint =
-      b <= t ? entry->Begin() : cutData.CreateLerpVertex(entry->Begin(), entry->End(), b / (b - s(entry->Next())));
-  bool entryIsNew = b > t;
-  Vertex* exitPoint =
-      a >= -t ? exit->Begin() : cutData.CreateLerpVertex(exit->Begin(), exit->End(), a / (a - s(exit->Next())));
-  bool exitIsNew = a < -t;
+  float b = s(c.entry);
+  float a = s(c.exit);
+  c.entryIsNew = b > t;
+  c.entryPoint = c.entryIsNew ? cutData.CreateLerpVertex(c.entry->Begin(), c.entry->End(), b / (b - s(c.entry->Next())))
+                              : c.entry->Begin();
+  c.exitIsNew = a < -t;
+  c.exitPoint = c.exitIsNew ? cutData.CreateLerpVertex(c.exit->Begin(), c.exit->End(), a / (a - s(c.exit->Next())))
+                            : c.exit->Begin();
+  return c;
+}
 
-  Face* backFace = backModel.CreateEmptyFace(srcFace);
-  backModel.AddVertexCopyToFace(backFace, entryPoint);
-  {
-    int walked = 0;
-    HalfEdge* c = entry->Next();
-    for (;;) {
-      if (++walked > MaxFaceWalk) throw std::runtime_error("BAKANA");
-      backModel.AddVertexCopyToFace(backFace, c->Begin());
-      if (c == exit) break;
-      c = c->Next();
+void Model::MergeCoincidingSectionEnds(CutData& cutData) {
+  // Points closer than validation tells apart become one, so that no piece gets an edge that short.
+  // A crossing point that close to an end of its edge (a plane within rounding of a corner) is
+  // that corner, and the corner then lies on the section.
+  for (const CutData::Crossing& c : cutData.crossings) {
+    for (auto [point, edge, isNew] : {std::tuple{c.entryPoint, c.entry, c.entryIsNew},
+                                      std::tuple{c.exitPoint, c.exit, c.exitIsNew}}) {
+      if (!isNew) continue;
+      int k = cutData.PositionKey(point);
+      for (const Vertex* end : {edge->Begin(), edge->End()}) {
+        int e = cutData.PositionKey(end);
+        if (k != e && Vector3::Approximately(cutData.KeyValue(k), cutData.KeyValue(e))) {
+          cutData.Merge(k, e);
+          break;
+        }
+      }
     }
   }
-  if (exitIsNew) backModel.AddVertexCopyToFace(backFace, exitPoint);
-  backModel.CloseFace(backFace);
-  cutData.backCutEdges.Add(backFace->FirstEdge()->Prev());
+  // A plane through the narrow end of a thin face crosses its two long sides at points that
+  // close; the face's sliver between them goes. A merge moves a point, which may bring other
+  // section ends together, hence the repeats; each merge joins two classes, so this ends.
+  for (size_t pass = 0; pass <= cutData.crossings.size(); ++pass) {
+    bool merged = false;
+    for (const CutData::Crossing& c : cutData.crossings) {
+      int a = cutData.PositionKey(c.entryPoint), b = cutData.PositionKey(c.exitPoint);
+      if (a != b && Vector3::Approximately(cutData.KeyValue(a), cutData.KeyValue(b))) merged |= cutData.Merge(a, b);
+    }
+    if (!merged) break;
+  }
+  cutData.PutMergedCornersOnPlane();
+}
 
-  Face* frontFace = frontModel.CreateEmptyFace(srcFace);
-  frontModel.AddVertexCopyToFace(frontFace, exitPoint);
+void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const CutData::Crossing& c,
+                          CutData& cutData) {
+  // Back part: the entry point, the back run with any on-plane corners in it, the exit point.
+  auto& corners = cutData.faceVertices;
+  corners.clear();
+  corners.push_back(c.entryPoint);
   {
     int walked = 0;
-    HalfEdge* c = exit->Next();
+    HalfEdge* e = c.entry->Next();
     for (;;) {
       if (++walked > MaxFaceWalk) throw std::runtime_error("BAKANA");
-      frontModel.AddVertexCopyToFace(frontFace, c->Begin());
-      if (c == entry) break;
-      c = c->Next();
+      corners.push_back(e->Begin());
+      if (e == c.exit) break;
+      e = e->Next();
     }
   }
-  if (entryIsNew) frontModel.AddVertexCopyToFace(frontFace, entryPoint);
-  frontModel.CloseFace(frontFace);
-  cutData.frontCutEdges.Add(frontFace->FirstEdge()->Prev());
+  if (c.exitIsNew) corners.push_back(c.exitPoint);
+  backModel.AddCutPart(srcFace, cutData, cutData.back, cutData.backCutEdges);
 
-  if (!frontFace->Validate() || (!frontFace->IsConvex() && frontFace->IsDegenerated())) Log::Info(frontFace->Dump());
+  // Front part: the exit point, the front run, the entry point.
+  corners.clear();
+  corners.push_back(c.exitPoint);
+  {
+    int walked = 0;
+    HalfEdge* e = c.exit->Next();
+    for (;;) {
+      if (++walked > MaxFaceWalk) throw std::runtime_error("BAKANA");
+      corners.push_back(e->Begin());
+      if (e == c.entry) break;
+      e = e->Next();
+    }
+  }
+  if (c.entryIsNew) corners.push_back(c.entryPoint);
+  Face* frontFace = frontModel.AddCutPart(srcFace, cutData, cutData.front, cutData.frontCutEdges);
+
+  if (frontFace && (!frontFace->Validate() || (!frontFace->IsConvex() && frontFace->IsDegenerated())))
+    Log::Info(frontFace->Dump());
+}
+
+Face* Model::AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::EdgeSet& cutEdges) {
+  // The corners are in cutData.faceVertices; the last edge, back to the first corner, is the
+  // section. Consecutive corners at one point (merged section ends) are kept once, and a part
+  // left with fewer than three corners has no area and is not made.
+  auto& corners = cutData.faceVertices;
+  const int firstKey = cutData.PositionKey(corners.front());
+  const bool hasSection = cutData.PositionKey(corners.back()) != firstKey;
+  size_t kept = 1;
+  for (size_t i = 1, previous = (size_t)firstKey; i < corners.size(); ++i) {
+    size_t key = (size_t)cutData.PositionKey(corners[i]);
+    if (key == previous) continue;
+    corners[kept++] = corners[i];
+    previous = key;
+  }
+  corners.resize(kept);
+  if (kept >= 2 && cutData.PositionKey(corners.back()) == firstKey) corners.pop_back();
+  if (corners.size() < 3) return nullptr;
+
+  Face* face = CreateEmptyFace(srcFace);
+  for (Vertex* v : corners) face->AddEdge(GetOrCreateKeyedCopy(v, cutData, piece));
+  CloseFace(face);
+  if (hasSection) cutEdges.Add(face->FirstEdge()->Prev());
+  return face;
+}
+
+void Model::AddWholeCopy(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::Side side,
+                         bool pairTwins) {
+  using Side = CutData::Side;
+  const Side copied = side == Side::Front ? Side::FrontCopied : Side::BackCopied;
+  Face* face = CreateEmptyFace(srcFace);
+  const HalfEdge* e = srcFace.FirstEdge();
+  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next()) {
+    HalfEdge* copy = face->AddEdge(GetOrCreateKeyedCopy(e->Begin(), cutData, piece));
+    size_t slot = cutData.EdgeSlot(e);
+    cutData.edgeCopies[slot] = copy;
+    cutData.edgeSides[slot] = copied;
+  }
+  // The copies of two twins that both go whole to this piece are paired directly: pairing by
+  // positions would find the same edge, since twins always lie on the same two positions (and
+  // are twins both ways). The later of the two faces does it, with the copy the earlier one left.
+  HalfEdge* copy = face->FirstEdge();
+  e = srcFace.FirstEdge();
+  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next(), copy = copy->Next()) {
+    const HalfEdge* twin = e->Pair();
+    Side twinSide = Side::Both;
+    size_t twinSlot = 0;
+    if (pairTwins && twin) {
+      twinSlot = cutData.EdgeSlot(twin);
+      if (twinSlot < cutData.edgeSides.size()) twinSide = cutData.edgeSides[twinSlot];
+    }
+    if (twinSide == copied) HalfEdge::ConnectFace(copy, cutData.edgeCopies[twinSlot]);
+    else if (twinSide != side) ConnectEdges(copy);
+    // Otherwise the twin's face, copied later, pairs the two.
+  }
+}
+
+Vertex* Model::GetOrCreateKeyedCopy(Vertex* src, CutData& cutData, CutData::Piece& piece) {
+  Vertex*& slot = piece.vertexCopies[(size_t)src->Index()];
+  if (slot) return slot;
+  Vertex* copy = vertexPool.New(*src, nullptr);
+  copy->SetIndex((int)vertices.size());
+  vertices.push_back(copy);
+  slot = copy;
+  // One position per key, and keys differ exactly where values do: what the position dictionary
+  // would give, without it (the piece indexes its positions when it next needs them).
+  int key = cutData.PositionKey(src);
+  VertexPosition*& position = piece.positionCopies[(size_t)key];
+  if (!position) {
+    position = positionPool.New(cutData.KeyValue(key));
+    position->SetFirstVertex(copy);
+    position->SetIndex((int)positionList.size());
+    positionList.push_back(position);
+    piece.positionKeys.push_back(key);
+  }
+  copy->SetPosition(position);
+  return copy;
+}
+
+Vertex* Model::GetOrCreateOwnVertexCopy(Vertex* src) {
+  // A vertex of this model already has this model's position for its value.
+  auto [slot, inserted] = vertexDic.TryEmplace(src, nullptr);
+  if (!inserted) return *slot;
+  Vertex* copy = vertexPool.New(*src);
+  copy->SetIndex((int)vertices.size());
+  vertices.push_back(copy);
+  *slot = copy;
+  return copy;
 }
 
 void Model::AddCutFace(CutData& cutData, const Plane& plane, float t, Vector2 uvCenter, float uvScale,
-                       int primitiveListIndex, CutData::EdgeSet& cutEdges, bool againstPlane) {
-  if (!FindCutEdgeLoop(cutData, plane, t, cutEdges)) {
+                       int primitiveListIndex, CutData::EdgeSet& cutEdges, CutData::Piece& piece, bool againstPlane) {
+  if (!FindCutEdgeLoop(cutData, plane, t, cutEdges, piece)) {
     Log::Warning("Not looped.");
     return;
   }
   // A section that pinches at a corner the plane passes exactly through visits that corner's
   // position twice; such a loop is split there into simple loops, each of which gets its own cap.
+  auto& positions = cutData.loopPositions;
+  positions.clear();
+  for (const Vertex* v : cutData.faceVertices) positions.push_back(v->VertexPosition());
+  std::sort(positions.begin(), positions.end());
+  if (std::adjacent_find(positions.begin(), positions.end()) == positions.end()) {
+    if (cutData.faceVertices.size() >= 3)
+      DivideToConvex(CreateCutFace(cutData, plane, uvCenter, uvScale, primitiveListIndex, againstPlane), cutData);
+    return;
+  }
   std::vector<Vertex*> loop;
   loop.swap(cutData.faceVertices);
   std::vector<Vertex*> pending;
@@ -147,7 +331,8 @@ void Model::AddCutFace(CutData& cutData, const Plane& plane, float t, Vector2 uv
   emit(pending.begin());
 }
 
-bool Model::FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutData::EdgeSet& cutEdges) {
+bool Model::FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutData::EdgeSet& cutEdges,
+                            const CutData::Piece& piece) {
   HalfEdge* start = cutEdges.First();
   cutData.faceVertices.clear();
   cutData.faceVertices.push_back(start->Begin());
@@ -167,7 +352,7 @@ bool Model::FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutDa
       }
     }
     if (e == start) return true;
-    float s = cutData.GetSignedDistance(e, plane);
+    float s = cutData.PieceDistance(piece, e->Begin()->VertexPosition(), plane);
     if (s > t || s < -t) {
       Log::Info(MeshText::Cat({"\tOut: ", e->ToString()}));
       return false;
@@ -196,7 +381,7 @@ Face* Model::CreateCutFace(CutData& cutData, const Plane& plane, Vector2 uvCente
   Vector2 c2 = (lo + hi) * 0.5f;
   cutData.faceEdges.clear();
   for (size_t i = loop.size(); i-- > 0;) {
-    Vertex* v = GetOrCreateVertexCopy(loop[i]);
+    Vertex* v = GetOrCreateOwnVertexCopy(loop[i]);
     v->SetNormal(m);
     v->SetUv(uvCenter + (project(v->Position()) - c2) * uvScale);
     cutData.faceEdges.push_back(face->AddEdge(v));
@@ -206,29 +391,53 @@ Face* Model::CreateCutFace(CutData& cutData, const Plane& plane, Vector2 uvCente
 }
 
 void Model::DivideToConvex(Face* face, CutData& cutData) {
+  // The ring is mirrored in arrays (edges and their begin positions, in ring order), so that the
+  // point tests of each try run over contiguous positions rather than along the edge links.
+  auto& edges = cutData.ringEdges;
+  auto& at = cutData.ringPositions;
+  edges.clear();
+  at.clear();
+  HalfEdge* e = face->FirstEdge();
+  for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) {
+    edges.push_back(e);
+    at.push_back(e->BeginPosition());
+  }
+  int start = 0;  // the array place of the face's first edge
   for (int carvings = 0; face->EdgeCount() > 3; ++carvings) {
     if (carvings >= MaxCarvings) throw std::runtime_error("Infinite loop");
-    if (!CarveTriangleFrom(face, cutData)) break;
+    int removed = CarveTriangleFrom(face, cutData, start);
+    if (removed < 0) break;
+    edges.erase(edges.begin() + removed);
+    at.erase(at.begin() + removed);
+    // The face now starts at the corner before the removed one.
+    start = removed > 0 ? removed - 1 : (int)edges.size() - 1;
   }
 }
 
-bool Model::CarveTriangleFrom(Face* face, CutData& cutData) {
+int Model::CarveTriangleFrom(Face* face, CutData& cutData, int start) {
   // Straight corners are tried last: a triangle cut off at one has no area, and a later cut
   // through such a sliver would make corners that coincide.
-  for (bool allowStraight : {false, true}) {
-    HalfEdge* e = face->FirstEdge();
-    for (int i = 0, n = face->EdgeCount(); i < n; ++i, e = e->Next())
-      if (TryCarveTriangleFrom(face, e, cutData, allowStraight)) return true;
-  }
-  return false;
+  const int n = face->EdgeCount();
+  for (bool allowStraight : {false, true})
+    for (int i = 0; i < n; ++i) {
+      int center = (start + i) % n;
+      if (TryCarveTriangleFrom(face, center, cutData, allowStraight)) return center;
+    }
+  return -1;
 }
 
-bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centerEdge, CutData& cutData, bool allowStraight) {
-  HalfEdge* removedBegin = centerEdge->Prev();
-  HalfEdge* removedEnd = centerEdge->Next();
-  Vector3 p = removedBegin->BeginPosition(), q = centerEdge->BeginPosition(), r = removedEnd->BeginPosition();
+bool Model::TryCarveTriangleFrom(Face* face, int center, CutData& cutData, bool allowStraight) {
+  const auto& edges = cutData.ringEdges;
+  const auto& at = cutData.ringPositions;
+  const int n = (int)edges.size();
+  const int before = center > 0 ? center - 1 : n - 1, after = center + 1 < n ? center + 1 : 0;
+  HalfEdge* removedBegin = edges[(size_t)before];
+  HalfEdge* centerEdge = edges[(size_t)center];
+  HalfEdge* removedEnd = edges[(size_t)after];
+  Vector3 p = at[(size_t)before], q = at[(size_t)center], r = at[(size_t)after];
   Vector3 f = face->Normal();
-  float cross = cutData.GetCrossValue(f, p, q, r);
+  // Corner turns are nearly all distinct within a cut, so they are computed rather than cached.
+  float cross = Vector3::Dot(f, Vector3::Cross(q - p, r - q));
   if (cross < 0.0f) return false;
   // The cross value is twice the triangle's area: q is straight when it lies within
   // StraightCornerHeight of the line from p to r.
@@ -243,12 +452,30 @@ bool Model::TryCarveTriangleFrom(Face* face, HalfEdge* centerEdge, CutData& cutD
   const Vector3 dRp = p - r, dPq = q - p, dQr = r - q;
   const Vector3 inRp = Vector3::Cross(f, dRp), inPq = Vector3::Cross(f, dPq), inQr = Vector3::Cross(f, dQr);
   const float limRp = -margin * dRp.Magnitude(), limPq = -margin * dPq.Magnitude(), limQr = -margin * dQr.Magnitude();
-  const HalfEdge* x = removedEnd->Next();
-  for (int i = 0; i < face->EdgeCount() - 3; ++i, x = x->Next()) {
-    Vector3 xp = x->BeginPosition();
-    if (Vector3::Dot(xp - r, inRp) >= limRp && Vector3::Dot(xp - p, inPq) >= limPq &&
-        Vector3::Dot(xp - q, inQr) >= limQr)
-      return false;
+  auto inside = [&](Vector3 xp) {
+    return Vector3::Dot(xp - r, inRp) >= limRp && Vector3::Dot(xp - p, inPq) >= limPq &&
+           Vector3::Dot(xp - q, inQr) >= limQr;
+  };
+  // Whether a corner in [from, to) is inside. Blocks are screened by the chord test alone, which
+  // runs without branches, and only a block with a corner on the inner side of the chord gets
+  // the full test.
+  auto anyInside = [&](int from, int to) {
+    for (int i = from; i < to;) {
+      const int end = std::min(to, i + 16);
+      bool candidate = false;
+      for (int j = i; j < end; ++j) candidate |= Vector3::Dot(at[(size_t)j] - r, inRp) >= limRp;
+      if (candidate)
+        for (int j = i; j < end; ++j)
+          if (inside(at[(size_t)j])) return true;
+      i = end;
+    }
+    return false;
+  };
+  // Every corner but the three: two runs of the arrays, or one when the three wrap around its end.
+  if (center > 0 && center < n - 1) {
+    if (anyInside(after + 1, n) || anyInside(0, before)) return false;
+  } else if (center == 0 ? anyInside(2, n - 1) : anyInside(1, n - 2)) {
+    return false;
   }
   // The new triangle takes over the twins of the two edges it removes from the face.
   if (!removedBegin->Pair() || !centerEdge->Pair()) throw std::runtime_error("Cut face edge without pair");

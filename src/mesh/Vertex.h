@@ -11,7 +11,7 @@ class HalfEdge;
 class Vertex {
  public:
   Vertex() = default;
-  // Copies the attributes and the shared position, not the first edge.
+  // Copies the attributes and the shared position, not the first edge or the index.
   Vertex(const Vertex& src, ::VertexPosition* position_)
       : normal(src.normal), uv(src.uv), tangent(src.tangent), color(src.color), position(position_) {}
   // Copies the attributes and the shared position, not the first edge.
@@ -25,6 +25,9 @@ class Vertex {
   Vector4 Tangent() const { return tangent; }
   Color32 Color() const { return color; }
   HalfEdge* FirstEdge() const { return firstEdge; }
+  // Place in the owner's vertex list (or, for a cut's interpolated vertex, its key in that cut);
+  // -1 when the vertex belongs to nothing. Lets a cut find copies by table instead of by hash.
+  int Index() const { return index; }
 
   void SetPosition(::VertexPosition* p) { position = p; }
   void SetNormal(Vector3 v) { normal = v; }
@@ -32,6 +35,7 @@ class Vertex {
   void SetTangent(Vector4 v) { tangent = v; }
   void SetColor(Color32 c) { color = c; }
   void SetFirstEdge(HalfEdge* e) { firstEdge = e; }
+  void SetIndex(int i) { index = i; }
 
   // Interpolates every attribute but the position between a and b (blend clamped to [0, 1]).
   void SetLerpExceptPosition(const Vertex& a, const Vertex& b, float blend);
@@ -44,6 +48,7 @@ class Vertex {
   Vector2 uv;
   Vector4 tangent;
   Color32 color;
+  int index = -1;
   ::VertexPosition* position = nullptr;
   HalfEdge* firstEdge = nullptr;
 };

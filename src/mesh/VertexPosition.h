@@ -9,6 +9,9 @@ class VertexPosition {
   explicit VertexPosition(Vector3 value_) : value(value_) {}
   Vector3 Value() const { return value; }
   Vertex* FirstVertex() const { return firstVertex; }
+  // Place in the owner's position list (or, for a cut's interpolated point, its key in that cut).
+  int Index() const { return index; }
+  void SetIndex(int i) { index = i; }
   void SetFirstVertex(Vertex* v) { firstVertex = v; }
   // Moves the point in place; the owner's dictionary is not rekeyed.
   void Add(Vector3 delta) { value += delta; }
@@ -16,5 +19,6 @@ class VertexPosition {
 
  private:
   Vector3 value;
+  int index = -1;
   Vertex* firstVertex = nullptr;
 };

@@ -112,6 +112,77 @@ TEST(PhysicsArticulationTest, ChainRespectsLopsidedLimitsUnderStrongTorque) {
   }
 }
 
+namespace {
+// A shoulder-like ball joint (wide, lopsided swing about x) on a fixed base, without gravity.
+struct Shoulder {
+  World w;
+  ArticulationBody* arm = nullptr;
+  Shoulder() {
+    w.scene->gravity = Vector3::zero();
+    Node* base = w.root->AddChild("Base");
+    auto* root = base->AddComponent<ArticulationBody>();
+    root->immovable = true;
+    base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    Node* a = base->AddChild("Arm");
+    a->localPosition = {0, -0.5f, 0};
+    arm = a->AddComponent<ArticulationBody>();
+    arm->jointType = ArticulationBody::JointType::Spherical;
+    arm->anchorPosition = {0, 0.4f, 0};
+    arm->anchorRotation = Quaternion::FromToRotation(Vector3::forward(), Vector3::up());
+    arm->xLimit = {true, -150, 50};
+    arm->yLimit = {true, -80, 80};
+    arm->zLimit = {true, -45, 45};
+    arm->mass = 2;
+    auto* cap = a->AddComponent<CapsuleCollider>();
+    cap->height = 0.8f;
+    cap->radius = 0.05f;
+  }
+};
+}  // namespace
+
+// Each end of the swing about x (a 200° range) and of the twist holds under a strong joint torque. The
+// torque acts about the axes of the joint turned to the middle of its ranges (-50° about x), and
+// the angles are read from there.
+TEST(PhysicsArticulationTest, WideSphericalLimitsHoldAtEveryEnd) {
+  struct Case {
+    int axis;
+    float torque;
+    float limit;
+  };
+  // A steady torque about y turns with the bone and does not hold it at one end; the y range is
+  // covered by the energy test below.
+  const Case cases[] = {{0, 60, 100}, {0, -60, -100}, {2, 20, 45}, {2, -20, -45}};
+  const Quaternion mid = Quaternion::AngleAxis(-50, Vector3::right());
+  for (const Case& c : cases) {
+    Shoulder s;
+    ArticulationBody::ReducedSpace f(0.0f, 0.0f, 0.0f);
+    f[c.axis] = c.torque;
+    for (int i = 0; i < 100; ++i) {
+      s.arm->SetJointForce(f);
+      s.w.scene->Step(0.02f);
+    }
+    ArticulationBody::ReducedSpace q = s.arm->JointPosition();
+    Vector3 fromMid = Quaternion::Log(Quaternion::Inverse(mid) * Quaternion::Exp({q[0], q[1], q[2]}));
+    EXPECT_NEAR(fromMid[c.axis] * kRadToDeg, c.limit, 8) << "axis " << c.axis << " torque " << c.torque;
+  }
+}
+
+// A limb thrown into its limits in any direction loses energy there; it never gains any.
+TEST(PhysicsArticulationTest, SphericalLimitsNeverAddEnergy) {
+  const Vector3 spins[] = {{9, 0, 0}, {-9, 0, 0}, {0, 9, 0}, {6, 6, 0}, {-6, 6, 3}, {-7, -5, -4}, {0, 0, 9}};
+  for (Vector3 spin : spins) {
+    Shoulder s;
+    s.arm->SetJointVelocity(ArticulationBody::ReducedSpace(spin.x, spin.y, spin.z));
+    s.w.scene->Step(0.02f);
+    float start = s.arm->KineticEnergy(), most = start;
+    for (int i = 0; i < 150; ++i) {
+      s.w.scene->Step(0.02f);
+      most = std::fmax(most, s.arm->KineticEnergy());
+    }
+    EXPECT_LE(most, start * 1.02f) << "spin " << spin.x << " " << spin.y << " " << spin.z;
+  }
+}
+
 TEST(PhysicsArticulationTest, CutKeepsRemainingPoseAndGivesPieceItsVelocity) {
   World w;
   TestRagdoll r = Tumbling(w);

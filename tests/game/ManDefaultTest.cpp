@@ -61,15 +61,14 @@ TEST_F(ManDefaultBenchTest, ReleaseGoesLimpAndCollapses) {
   EXPECT_LT(r.maxBodySpeed, 20);
 }
 
-// Not reached yet: a collapsed man keeps twitching on the ground (a few joules of kinetic energy
-// 3 s after going limp) instead of coming to rest.
-TEST_F(ManDefaultBenchTest, DISABLED_ReleasedManComesToRest) {
+// Limp means at rest soon after the collapse: no limb twitching or kicking on the ground.
+TEST_F(ManDefaultBenchTest, ReleasedManComesToRest) {
   ManBench::Options o;
   o.seed = 5;
   ManBench bench(o);
   ManBench::Script script{{{0, true, {}}, {2, false, {}}}};
   float relax = 1 / bench.GetMan()->settings.relaxSpeed;
   ManBench::Report r = bench.Run(script, (int)((2 + relax + 3) / ManBench::kStep));
-  EXPECT_LT(r.kineticEnergy, 0.5f);
+  EXPECT_LT(r.kineticEnergy, 0.05f);
   EXPECT_EQ(r.energyResets, 0);
 }

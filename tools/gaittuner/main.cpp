@@ -33,6 +33,8 @@ struct Config {
   uint32_t searchSeed = 1;
   bool write = false;
   int trace = 0;
+  bool parts = false;
+  bool scenarios = false;
   float release = -1;
   Vector2 drag;
 };
@@ -112,11 +114,12 @@ ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Templat
   return bench.Run(ManBench::Script::Held(), (int)std::lround(cfg.seconds / ManBench::kStep));
 }
 
-// Trials run in worker processes (fork): the physics layer keeps its list of components waiting to
-// join a world process-wide, so two physics scenes must not be built on two threads at once.
-Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
-  int n = cfg.seeds * 2;
-  std::vector<ManBench::Report> reports(n);
+// Trials run in worker processes (fork), each writing its plain result struct back through a pipe.
+// Engine state outside the physics scene (the log, the node destroy queue) is process-wide, so a
+// process per trial keeps the trials independent whatever they do.
+template <class R>
+std::vector<R> ForkAll(int n, int threads, const std::function<R(int)>& job, const R& onCrash) {
+  std::vector<R> results(n);
   struct Child {
     pid_t pid;
     int fd;
@@ -124,7 +127,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
   };
   std::vector<Child> running;
   auto collect = [&](Child c) {
-    ManBench::Report r;
+    R r;
     char* p = reinterpret_cast<char*>(&r);
     size_t got = 0;
     while (got < sizeof r) {
@@ -134,16 +137,10 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     }
     close(c.fd);
     waitpid(c.pid, nullptr, 0);
-    if (got == sizeof r) {
-      reports[c.index] = r;
-    } else {  // the trial crashed: count it as a fall on the spot
-      reports[c.index] = ManBench::Report();
-      reports[c.index].fell = true;
-      reports[c.index].alive = false;
-    }
+    results[c.index] = got == sizeof r ? r : onCrash;
   };
   for (int i = 0; i < n; ++i) {
-    if ((int)running.size() >= cfg.threads) {
+    if ((int)running.size() >= threads) {
       collect(running.front());
       running.erase(running.begin());
     }
@@ -152,7 +149,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      ManBench::Report r = RunTrial(cfg, tpl, s, i);
+      R r = job(i);
       ssize_t w = write(fds[1], &r, sizeof r);
       _exit(w == (ssize_t)sizeof r ? 0 : 1);
     }
@@ -160,11 +157,101 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     running.push_back({pid, fds[0], i});
   }
   for (auto& c : running) collect(c);
+  return results;
+}
+
+ManBench::Report CrashReport() {
+  ManBench::Report r;  // a crashed trial counts as a fall on the spot
+  r.fell = true;
+  r.alive = false;
+  return r;
+}
+
+Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
+  std::vector<ManBench::Report> reports = ForkAll<ManBench::Report>(
+      cfg.seeds * 2, cfg.threads, [&](int i) { return RunTrial(cfg, tpl, s, i); }, CrashReport());
   Evaluation e;
   e.flat = Summarise({reports.begin(), reports.begin() + cfg.seeds});
   e.slope = Summarise({reports.begin() + cfg.seeds, reports.end()});
   e.score = Score(e, cfg.seconds);
   return e;
+}
+
+// What going limp looks like: held for 2 s, then released.
+struct Release {
+  float zeroAfter = -1;       // seconds from the release until the force factor is 0
+  float energyAt3 = 0;        // kinetic energy 3 s after that
+  float maxSpeedLate = 0;     // fastest part between 1 s and 3 s after it
+  float restTime = -1;        // from the release until he stayed below 0.05 J (-1: never)
+};
+
+void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
+  int n = cfg.seeds;
+  std::vector<Release> rel = ForkAll<Release>(
+      n, cfg.threads,
+      [&](int i) {
+        ManBench::Options o;
+        o.manTemplate = tpl;
+        o.seed = i + 1;
+        ManBench bench(o);
+        Release r;
+        float zero = -1;
+        for (int f = 0; f < (int)std::lround(12 / ManBench::kStep); ++f) {
+          bool down = bench.Time() < 2;
+          bench.Step(down, {});
+          float t = bench.Time();
+          if (!down && zero < 0 && bench.GetMan()->ForceFactor() == 0) zero = t;
+          if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
+            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+              r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
+          if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+        }
+        r.zeroAfter = zero - 2;
+        r.restTime = bench.CurrentReport().restTime;
+        return r;
+      },
+      Release());
+  float meanE = 0, maxE = 0, maxV = 0, maxRest = 0;
+  int never = 0;
+  std::printf("release KE at 3 s by seed:");
+  for (const Release& r : rel) std::printf(" %.3f", r.energyAt3);
+  std::printf("\n");
+  for (const Release& r : rel) {
+    meanE += r.energyAt3 / n;
+    maxE = std::fmax(maxE, r.energyAt3);
+    maxV = std::fmax(maxV, r.maxSpeedLate);
+    if (r.restTime < 0) ++never; else maxRest = std::fmax(maxRest, r.restTime);
+  }
+  std::printf("release: force factor 0 after %.2f s; 3 s later KE mean %.3f max %.3f J; fastest part 1-3 s later %.2f; "
+              "rest (<0.05 J) within %.2f s, never %d of %d\n",
+              rel[0].zeroAfter, meanE, maxE, maxV, maxRest, never, n);
+
+  auto dragRun = [&](Vector2 drag, float slope) {
+    return ForkAll<ManBench::Report>(
+        n, cfg.threads,
+        [&](int i) {
+          ManBench::Options o;
+          o.manTemplate = tpl;
+          o.seed = i + 1;
+          o.slopeDegrees = slope;
+          ManBench bench(o);
+          return bench.Run({{{0, true, drag}}}, (int)std::lround(10 / ManBench::kStep));
+        },
+        CrashReport());
+  };
+  auto line = [&](const char* label, const std::vector<ManBench::Report>& rs) {
+    Figures f = Summarise(rs);
+    float right = 0;
+    for (auto& r : rs) right += r.distanceRight / rs.size();
+    std::printf("%-22s 10 s: forward %6.2f (min %6.2f) right %6.2f falls %d resets %d vmax %5.1f slip %4.2f thrust %4.2f\n",
+                label, f.meanDistance, f.minDistance, right, f.falls, f.resets, f.maxSpeed, f.slip, f.thrust);
+  };
+  line("no drag", dragRun({0, 0}, 0));
+  line("drag up 0.5", dragRun({0, 0.5f}, 0));
+  line("drag up 1", dragRun({0, 1}, 0));
+  line("drag right 0.5", dragRun({0.5f, 0}, 0));
+  line("drag left 0.5", dragRun({-0.5f, 0}, 0));
+  line("drag right 1", dragRun({1, 0}, 0));
 }
 
 void Print(const char* label, const Evaluation& e) {
@@ -213,10 +300,12 @@ int main(int argc, char** argv) {
       cfg.drag.y = (float)std::atof(argv[++i]);
     }
     else if (std::strcmp(argv[i], "--write") == 0) cfg.write = true;
+    else if (std::strcmp(argv[i], "--parts") == 0) cfg.parts = true;
+    else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--write]"
-                  " [--trace SEED [--release T] [--drag X Y]]\n");
+                  " [--scenarios] [--trace SEED [--release T] [--drag X Y] [--parts]]\n");
       return 2;
     }
   }
@@ -235,12 +324,25 @@ int main(int argc, char** argv) {
     o.slopeDegrees = cfg.slope;
     ManBench bench(o);
     ManDefault* man = bench.GetMan();
+    if (cfg.parts)
+      for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
+        Vector3 in = p->Body()->InertiaTensor();
+        std::printf("%s mass %.2f inertia (%.4f %.4f %.4f)\n", p->GetNode()->Name().c_str(), p->Body()->Mass(), in.x,
+                    in.y, in.z);
+      }
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
       bench.Step(cfg.release < 0 || bench.Time() < cfg.release, cfg.drag);
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
                       p->Body()->Velocity().Magnitude());
+      if (f % 25 == 24 && cfg.parts) {
+        std::printf("t %5.2f ke %7.3f |", bench.Time(), ManBench::KineticEnergy(*man));
+        for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
+          std::printf(" %s %.2f/%.1f/%.3fJ", p->GetNode()->Name().c_str(), p->Body()->Velocity().Magnitude(),
+                      p->Body()->AngularVelocity().Magnitude(), p->Body()->KineticEnergy());
+        std::printf("\n");
+      }
       if (f % 25 == 24) {
         Vector3 h = man->CenterPosition();
         Vector3 up = man->hips->GetNode()->Up();
@@ -252,6 +354,10 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
+    return 0;
+  }
+  if (cfg.scenarios) {
+    Scenarios(cfg, tpl);
     return 0;
   }
   ManDefault::Settings best;

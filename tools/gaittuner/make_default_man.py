@@ -43,7 +43,7 @@ CUT = {"name": "ManCut", "shader": "Lit", "colors": {"_BaseColor": [0.9, 0.2, 0.
 # The arms are light: a full-strength limit kicks a forearm pinned under the falling torso.
 ARM_LIMIT_IMPULSE = 100
 # Joint friction of a limp body, so that a collapsed man settles instead of twitching on the ground.
-JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "1"))
+JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "3"))
 DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along a bone that hangs down (node -y)
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
@@ -55,7 +55,8 @@ def limit(lo, hi):
 def part(name, position, mass, radius, length, mesh_center, joint, children=(), inertia_scale=1.0,
          anchor=(0, 0, 0), rounding=0.2, horizontal=8, rounding_div=2, extra=None, limit_impulse=1000):
     """A body part: node at its joint (or centre, for the root), a mesh child scaled to the capsule."""
-    body = {"type": "ArticulationBody", "mass": mass, "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
+    body = {"type": "ArticulationBody", "mass": mass, "centerOfMass": [0, mesh_center, 0],
+            "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
             "maxAngularVelocity": 62.831856, "limitImpulse": limit_impulse,
             "jointDamping": JOINT_DAMPING}
     body.update(joint)

@@ -1,11 +1,27 @@
 // Drops the test man onto a bumpy course from many random poses and reports the worst figures:
 //   ragdolldrop [count=100] [steps=300]
+//   ragdolldrop --trace SEED [steps=300]   (kinetic energy of each body every 0.5 s of one drop)
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "engine/Node.h"
+#include "engine/physics/ArticulationBody.h"
 #include "engine/physics/RagdollDrop.h"
+#include "engine/physics/TestRagdoll.h"
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--trace") {
+    int steps = argc > 3 ? std::atoi(argv[3]) : 300;
+    RagdollDrop::Run((unsigned)std::atoi(argv[2]), steps, 0.02f, [](int step, const TestRagdoll& man) {
+      if (step % 25 != 24) return;
+      std::printf("t %5.2f ke %8.4f |", (step + 1) * 0.02f, man.KineticEnergy());
+      for (ArticulationBody* b : man.bodies)
+        std::printf(" %s %.3f", b->GetNode()->Name().c_str(), b->KineticEnergy());
+      std::printf("\n");
+    });
+    return 0;
+  }
   int count = argc > 1 ? std::atoi(argv[1]) : 100;
   int steps = argc > 2 ? std::atoi(argv[2]) : 300;
   int failures = 0, unsettled = 0;

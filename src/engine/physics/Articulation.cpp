@@ -2,7 +2,6 @@
 
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <BulletDynamics/Featherstone/btMultiBodyJointLimitConstraint.h>
-#include <BulletDynamics/Featherstone/btMultiBodySphericalJointLimit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SwingTwistLimit.h"
 
 namespace {
 constexpr float kDegToRad = 0.0174532925f;
@@ -254,10 +254,10 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
       auto half = [](const ArticulationBody::Limit& l) {
         return l.limited ? 0.5f * std::fabs(l.upper - l.lower) * kDegToRad : kUnlimited;
       };
-      auto c = std::make_unique<btMultiBodySphericalJointLimit>(mb, i - 1, half(b->xLimit), half(b->yLimit),
-                                                                half(b->zLimit), impulse);
-      // Bullet's default position correction (a fifth of the excess per sub-step) is kept: full
-      // correction held limits tighter but threw limp bodies about.
+      auto c = std::make_unique<SwingTwistLimit>(mb, i - 1, half(b->xLimit), half(b->yLimit), half(b->zLimit),
+                                                 impulse);
+      // A fifth of the excess is corrected per sub-step: full correction held limits tighter but
+      // threw limp bodies about.
       limits.push_back(std::move(c));
     }
   }

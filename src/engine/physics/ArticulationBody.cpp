@@ -1,6 +1,7 @@
 #include "engine/physics/ArticulationBody.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Node.h"
 #include "engine/physics/Articulation.h"
@@ -9,7 +10,7 @@
 
 namespace {
 int NextInstanceId() {
-  static int next = 1;
+  static std::atomic<int> next{1};
   return next++;
 }
 }  // namespace
@@ -206,6 +207,12 @@ void ArticulationBody::SetVelocity(Vector3 value) {
 }
 void ArticulationBody::SetAngularVelocity(Vector3 value) {
   if (Ensure()) articulation->SetBodyVelocity(linkIndex + 1, ToBt(value), true);
+}
+float ArticulationBody::KineticEnergy() {
+  if (!Ensure()) return 0;
+  int i = linkIndex + 1;
+  btVector3 v = articulation->LinearVelocity(i), w = articulation->AngularVelocity(i);
+  return 0.5f * (mass * v.length2() + w.dot(articulation->WorldInertiaApply(i, w)));
 }
 Vector3 ArticulationBody::GetPointVelocity(Vector3 worldPoint) {
   if (!Ensure()) return Vector3::zero();

@@ -171,6 +171,8 @@ class ArticulationBody : public Component {
   void SetVelocity(Vector3 value);
   void SetAngularVelocity(Vector3 value);
   Vector3 GetPointVelocity(Vector3 worldPoint);
+  // Translational plus rotational kinetic energy of this body alone (J), with its full inertia.
+  float KineticEnergy();
 
   float Mass() const { return mass; }
   // Changes the mass; an inertia computed from the colliders scales with it.

@@ -6,7 +6,9 @@
 #include "engine/physics/RigidBody.h"
 
 PhysicsPending& PhysicsPending::Get() {
-  static PhysicsPending pending;
+  // One list per thread: components join the world of the thread that made them, so benches with
+  // scenes of their own can be built and stepped on several threads at once.
+  static thread_local PhysicsPending pending;
   return pending;
 }
 

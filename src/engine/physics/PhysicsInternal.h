@@ -49,7 +49,7 @@ struct PhysicsObjectInfo {
 };
 
 // Components created but not yet placed in a scene; PhysicsScene::Sync places them once they sit on
-// a node.
+// a node. One list per thread.
 struct PhysicsPending {
   std::vector<Collider*> colliders;
   std::vector<RigidBody*> rigidBodies;

@@ -10,7 +10,8 @@
 #include "engine/physics/TestCourse.h"
 #include "engine/physics/TestRagdoll.h"
 
-RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt) {
+RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt,
+                                     const std::function<void(int, const TestRagdoll&)>& observe) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(-1, 1);
   auto root = std::make_unique<Node>("World");
@@ -40,6 +41,7 @@ RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt) {
       r.maxDistance = std::fmax(r.maxDistance, std::fabs(p.y - start.y));
     }
     r.maxSpeed = std::fmax(r.maxSpeed, man.MaxSpeed());
+    if (observe) observe(i, man);
   }
   r.finalEnergy = man.KineticEnergy();
   return r;

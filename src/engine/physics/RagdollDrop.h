@@ -1,6 +1,10 @@
 #pragma once
 // One stability trial: a TestRagdoll in a random pose (joints within their ranges, body turned any
 // way) dropped from 2 units above a bumpy TestCourse in a scene of its own, then left to settle.
+#include <functional>
+
+class TestRagdoll;
+
 class RagdollDrop {
  public:
   struct Result {
@@ -12,5 +16,7 @@ class RagdollDrop {
     // Kinetic energy of the man at the end (J).
     float finalEnergy = 0;
   };
-  static Result Run(unsigned seed, int steps = 300, float dt = 0.02f);
+  // `observe`, when given, is called after every step with the step number and the man.
+  static Result Run(unsigned seed, int steps = 300, float dt = 0.02f,
+                    const std::function<void(int, const TestRagdoll&)>& observe = nullptr);
 };

@@ -89,10 +89,6 @@ float TestRagdoll::MaxSpeed() const {
 
 float TestRagdoll::KineticEnergy() const {
   float e = 0;
-  for (ArticulationBody* b : bodies) {
-    Vector3 v = b->Velocity();
-    Vector3 w = b->AngularVelocity();
-    e += 0.5f * b->Mass() * v.SqrMagnitude() + 0.5f * w.SqrMagnitude() * b->InertiaTensor().Magnitude() / 1.7320508f;
-  }
+  for (ArticulationBody* b : bodies) e += b->KineticEnergy();
   return e;
 }

@@ -342,15 +342,24 @@ void ManDefault::Drive(ArticulationBody* body, Vector3 footPosition, Vector3 gro
   body->AddForceAtPosition(vt * (-settings.driveFactor * landFactor), footPosition);
 }
 
+namespace {
+// Contacts reported with a larger gap are a foot passing just above the ground.
+constexpr float kPressedSeparation = 0.002f;
+}  // namespace
+
 void ManDefault::OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool /*isFootCollider*/) {
   if (lowerLegL && body == lowerLegL->Body()) {
     landedL = true;
     groundNormalL = collision.contact.normal;
     landFactorL = 1;
+    landPointL = collision.contact.point;
+    pressedL = collision.contact.separation <= kPressedSeparation;
   } else if (lowerLegR && body == lowerLegR->Body()) {
     landedR = true;
     groundNormalR = collision.contact.normal;
     landFactorR = 1;
+    landPointR = collision.contact.point;
+    pressedR = collision.contact.separation <= kPressedSeparation;
   } else {
     return;
   }

@@ -118,6 +118,12 @@ class ManDefault : public Man {
   // The lower leg touched ground in the last physics step (cleared by the next control step).
   bool LandedL() const { return landedL; }
   bool LandedR() const { return landedR; }
+  // Where the lower leg's last ground contact was, and whether it pressed on the ground then (a
+  // contact report also comes for a foot that only skims within the contact margin).
+  Vector3 LandPointL() const { return landPointL; }
+  Vector3 LandPointR() const { return landPointR; }
+  bool PressedL() const { return pressedL; }
+  bool PressedR() const { return pressedR; }
   // The assisting thrust applied in the last control step (zero when it was withheld).
   Vector3 LastThrust() const { return lastThrust; }
   // How often the energy guard has cleared the man's velocities.
@@ -174,6 +180,9 @@ class ManDefault : public Man {
   bool landedR = false;
   Vector3 groundNormalL{0, 1, 0};
   Vector3 groundNormalR{0, 1, 0};
+  Vector3 landPointL, landPointR;
+  bool pressedL = false;
+  bool pressedR = false;
   float landFactorL = 0;
   float landFactorR = 0;
   float cycleSpeedL = 0;
