@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 LevelRunner::Options WithRival(bool rival) {
   LevelRunner::Options o;
   if (rival) {
+    // A fixed seed puts the rival at the same drop points every run, so that runs compare.
+    o.randomSeed = 1;
     o.enemyVersion = 12;
     o.enemyManName = "Default";
     o.enemyPrefab = std::make_shared<Template>(

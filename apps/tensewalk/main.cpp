@@ -68,13 +68,15 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   const std::string& sceneName = options.scene;
   bool benchRun = sceneName == "manbench";
   ScriptedInput script;
-  bool scripted = !options.input.empty() || (benchRun && options.headless);
+  // A replay is pointer input recorded in the scripted input format.
+  const std::string& inputFile = options.input.empty() ? options.replay : options.input;
+  bool scripted = !inputFile.empty() || (benchRun && options.headless);
   if (scripted) {
     try {
-      if (options.input.empty()) {
+      if (inputFile.empty()) {
         script.Parse(kHeldPointer, "held pointer");
       } else {
-        script.Load(options.input);
+        script.Load(inputFile);
       }
     } catch (const std::exception& e) {
       return UsageError(e.what());
@@ -178,7 +180,10 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     RunReport& report = runner->Report();
     report.Finish(runner->GetLevel(), runner->LevelIndex());
     std::string error;
-    if (!report.Write(options.report, &error)) std::fprintf(stderr, "tensewalk: %s\n", error.c_str());
+    if (!report.Write(options.report, &error)) {
+      std::fprintf(stderr, "tensewalk: %s\n", error.c_str());
+      return 1;
+    }
   }
   if (bench && !options.report.empty() && !WriteJson(options.report, bench->ReportJson())) {
     std::fprintf(stderr, "tensewalk: cannot write %s\n", options.report.c_str());

@@ -114,5 +114,5 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --scene NAME        run the named scene instead of the game\n"
          "  --slope D           course slope in degrees (tuning runs)\n"
          "  --report FILE       write a run report to FILE\n"
-         "  --replay FILE       replay a recorded run from FILE\n";
+         "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n";
 }

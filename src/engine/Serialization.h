@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -134,7 +135,10 @@ class FieldReader {
       out = v.is_number_float() ? (T)std::llround(v.get<double>()) : v.get<T>();
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!v.is_number()) Expect(at, "a number", v);
-      out = (T)v.get<double>();
+      double d = v.get<double>();
+      // A double beyond the float range would be an undefined conversion.
+      if (std::is_same_v<T, float> && std::fabs(d) > std::numeric_limits<float>::max()) Fail(at, "number out of range");
+      out = (T)d;
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!v.is_string()) Expect(at, "a string", v);
       out = v.get<std::string>();
@@ -151,6 +155,8 @@ class FieldReader {
     } else if constexpr (std::is_same_v<T, Color32>) {
       float c[4] = {out.r * 1.0f, out.g * 1.0f, out.b * 1.0f, out.a * 1.0f};
       ReadFloats(v, at, {"r", "g", "b", "a"}, {&c[0], &c[1], &c[2], &c[3]});
+      for (float f : c)
+        if (!(f >= 0 && f <= 255)) Fail(at, "colour channel outside 0..255");
       out = Color32((uint8_t)c[0], (uint8_t)c[1], (uint8_t)c[2], (uint8_t)c[3]);
     } else if constexpr (HasCustomJson<T>) {
       FieldReader sub(v, ctx, at);
@@ -183,6 +189,11 @@ class FieldReader {
   [[noreturn]] void Expect(const std::string& at, const char* what, const Json& v) const {
     Fail(at, std::string("expected ") + what + ", got " + serialization_detail::JsonTypeName(v));
   }
+  float ToFloat(const Json& v, const std::string& at) const {
+    double d = v.get<double>();
+    if (std::fabs(d) > std::numeric_limits<float>::max()) Fail(at, "number out of range");
+    return (float)d;
+  }
   void ReadFloats(const Json& v, const std::string& at, std::initializer_list<const char*> keys,
                   std::initializer_list<float*> outs) {
     if (v.is_array()) {
@@ -190,7 +201,7 @@ class FieldReader {
       size_t i = 0;
       for (float* o : outs) {
         if (!v[i].is_number()) Expect(at, "a number", v[i]);
-        *o = v[i++].get<float>();
+        *o = ToFloat(v[i++], at);
       }
       return;
     }
@@ -200,7 +211,7 @@ class FieldReader {
       auto it = v.find(*k);
       if (it != v.end()) {
         if (!it->is_number()) Expect(at + "." + *k, "a number", *it);
-        *o = it->get<float>();
+        *o = ToFloat(*it, at + "." + *k);
       }
       ++k;
     }

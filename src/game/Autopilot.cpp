@@ -32,9 +32,9 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     current = level;
     return;
   }
-  const Node* node = level ? level->GetNode() : nullptr;
-  Player* player = node ? node->GetComponentInChildren<Player>() : nullptr;
-  RouteTerrain* terrain = node ? node->GetComponentInChildren<RouteTerrain>() : nullptr;
+  // The level found both when it started; searching its tree every frame cost more than steering.
+  Player* player = level ? level->GetPlayer() : nullptr;
+  const RouteTerrain* terrain = level ? level->terrain : nullptr;
   if (!player || !terrain || level->End() || !player->Alive()) {
     Release();
     return;

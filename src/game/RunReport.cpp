@@ -12,13 +12,20 @@
 
 RunReport::RunReport() : started(std::chrono::steady_clock::now()) {}
 
+namespace {
+// The level's own player once it has started (no search of its tree every step), else a search.
+Player* PlayerOf(const Level& lvl) {
+  return lvl.GetPlayer() ? lvl.GetPlayer() : lvl.GetNode()->GetComponentInChildren<Player>();
+}
+}  // namespace
+
 Man* RunReport::PlayerMan(const Level& lvl) {
-  Player* player = lvl.GetNode()->GetComponentInChildren<Player>();
+  Player* player = PlayerOf(lvl);
   return player ? player->GetMan() : nullptr;
 }
 
 float RunReport::PlayerProgress(const Level& lvl) {
-  Player* player = lvl.GetNode()->GetComponentInChildren<Player>();
+  Player* player = PlayerOf(lvl);
   RouteTerrain* terrain = lvl.GetNode()->GetComponentInChildren<RouteTerrain>();
   if (!player || !terrain || !terrain->GetMesh()) return 0;
   return terrain->GetProgress(terrain->GetParameterizedPosition(player->CenterPosition()));

@@ -40,6 +40,13 @@ struct Settings {
     v("list", list);
   }
 };
+struct Tint {
+  Color32 c{1, 2, 3, 4};
+  template <class V>
+  void Fields(V& v) {
+    v("c", c);
+  }
+};
 }  // namespace
 
 TEST(Serialization, AbsentKeysKeepDefaultsAndUnknownKeysAreIgnored) {
@@ -91,4 +98,17 @@ TEST(Serialization, WrongTypesNameTheKeyAndTheReason) {
     EXPECT_NE(m.find("inner.count"), std::string::npos) << m;
     EXPECT_NE(m.find("expected an integer"), std::string::npos) << m;
   }
+}
+
+TEST(Serialization, OutOfRangeNumbersAreErrorsNotConversions) {
+  const char* cases[] = {R"({"speed": 1e300})", R"({"offset": {"x": -1e39}})", R"({"offset": [1, 2, 1e40]})"};
+  for (const char* text : cases) {
+    Settings s;
+    EXPECT_THROW(FromJson(Json::parse(text), s), SerializationError) << text;
+  }
+  Tint t;
+  EXPECT_THROW(FromJson(Json::parse(R"({"c": {"r": 300}})"), t), SerializationError);
+  EXPECT_THROW(FromJson(Json::parse(R"({"c": {"g": -1}})"), t), SerializationError);
+  FromJson(Json::parse(R"({"c": {"r": 255, "a": 0}})"), t);
+  EXPECT_EQ(t.c, Color32(255, 2, 3, 0));
 }

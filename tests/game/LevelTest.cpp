@@ -260,6 +260,26 @@ TEST_F(LevelFixture, FirstRivalDropsInAheadAndToOneSide) {
   EXPECT_NEAR(p.y - ground, 2, 1e-3f);
 }
 
+// Seeded levels draw the same drop points; different seeds reach both sides of the road.
+TEST_F(LevelFixture, SeededLevelsDropTheirRivalsAlike) {
+  auto dropX = [&](uint32_t seed) {
+    Template tpl = Template::Parse(kCourse, "TestCourse");
+    level = Instantiate(tpl, &root)->GetComponent<Level>();
+    level->SeedRandom(seed);
+    level->ManualStart(&sound, "Default", std::nullopt, 0, 8, RivalTemplate(), "Default", 12, 21, &vibrator, 0);
+    Frame(0.02f);
+    float x = level->GetEnemy() ? level->GetEnemy()->CenterPosition().x : NAN;
+    TearDown();
+    return x;
+  };
+  float first = dropX(7);
+  ASSERT_FALSE(std::isnan(first));
+  EXPECT_EQ(dropX(7), first);
+  bool left = false, right = false;
+  for (uint32_t seed = 0; seed < 16 && !(left && right); ++seed) (dropX(seed) < 0 ? left : right) = true;
+  EXPECT_TRUE(left && right);
+}
+
 TEST_F(LevelFixture, CrashedRivalLiesThreeSecondsOthersGoAtOnce) {
   Start({.enemy = 11, .enemyPrefab = RivalTemplate(), .enemyMan = "Default"});
   Frame(0.1f);

@@ -37,6 +37,11 @@ struct Config {
   bool scenarios = false;
   float release = -1;
   Vector2 drag;
+  // Starts are seeds seedBase + 1 .. seedBase + seeds (a fresh base checks a winner on unseen starts).
+  int seedBase = 0;
+  // Sideways drag of the steering trials (a third of the screen's shorter side).
+  float sideDrag = 1.0f / 3;
+  float upDrag = 0.5f;
 };
 
 struct Figures {
@@ -47,6 +52,11 @@ struct Figures {
 
 struct Evaluation {
   Figures flat, slope;
+  // With --scenarios in a search: upward drag on flat ground (as long as the flat trials) and a
+  // sideways drag each way (10 s), with the mean drift towards the dragged side.
+  bool steering = false;
+  Figures up, left, right;
+  float driftLeft = 0, driftRight = 0;
   float score = 0;
 };
 
@@ -74,6 +84,17 @@ std::vector<Param> Params() {
       {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
       {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 40},
       {"assistThrustTargetSpeed", [](S& s) -> float& { return s.assistThrustTargetSpeed; }, 0.5f, 4},
+      {"forearmPid.kp", [](S& s) -> float& { return s.forearmPid.kp; }, 1, 100},
+      {"headPid.kp", [](S& s) -> float& { return s.headPid.kp; }, 0.5f, 50},
+  };
+}
+
+// The drag gains only matter, and are only searched, when the steering trials are scored.
+std::vector<Param> SteeringParams() {
+  using S = ManDefault::Settings;
+  return {
+      {"tiltX", [](S& s) -> float& { return s.tiltX; }, 2, 60},
+      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 5, 90},
   };
 }
 
@@ -100,18 +121,47 @@ float Score(const Evaluation& e, float seconds) {
            15.0f * f.falls - 10.0f * f.resets - 30.0f * std::fmax(0.0f, f.slip - 0.5f) -
            100.0f * std::fmax(0.0f, f.thrust - 0.15f) - 2.0f * std::fmax(0.0f, f.maxSpeed - 20);
   };
-  return part(e.flat, 20) + 0.8f * part(e.slope, 12);
+  float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
+  if (e.steering) {
+    // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
+    // (4 units in 10 s counts in full) and never throws him over.
+    auto steady = [](const Figures& f) {
+      return -15.0f * f.falls - 10.0f * f.resets - 2.0f * std::fmax(0.0f, f.maxSpeed - 20) -
+             30.0f * std::fmax(0.0f, f.slip - 0.5f);
+    };
+    score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
+    for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight}})
+      score += steady(f) + 2 * Mathf::Clamp(drift, -4.0f, 4.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
+  }
+  return score;
+}
+
+// One group of trials of an evaluation: the same ground, drag and length over all the starts.
+struct TrialKind {
+  float slope;
+  Vector2 drag;
+  float seconds;
+};
+
+std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
+  std::vector<TrialKind> kinds = {{0, {}, cfg.seconds}, {cfg.slope, {}, cfg.seconds}};
+  if (steering) {
+    kinds.push_back({0, {0, cfg.upDrag}, cfg.seconds});
+    kinds.push_back({0, {-cfg.sideDrag, 0}, 10});
+    kinds.push_back({0, {cfg.sideDrag, 0}, 10});
+  }
+  return kinds;
 }
 
 ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
-                          int i) {
+                          const TrialKind& kind, int seed) {
   ManBench::Options o;
   o.manTemplate = tpl;
   o.settings = s;
-  o.seed = i % cfg.seeds + 1;
-  o.slopeDegrees = i < cfg.seeds ? 0 : cfg.slope;
+  o.seed = cfg.seedBase + seed + 1;
+  o.slopeDegrees = kind.slope;
   ManBench bench(o);
-  return bench.Run(ManBench::Script::Held(), (int)std::lround(cfg.seconds / ManBench::kStep));
+  return bench.Run({{{0, true, kind.drag}}}, (int)std::lround(kind.seconds / ManBench::kStep));
 }
 
 // Trials run in worker processes (fork), each writing its plain result struct back through a pipe.
@@ -167,12 +217,25 @@ ManBench::Report CrashReport() {
   return r;
 }
 
-Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
+Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
+                    bool steering) {
+  std::vector<TrialKind> kinds = TrialKinds(cfg, steering);
+  int n = cfg.seeds;
   std::vector<ManBench::Report> reports = ForkAll<ManBench::Report>(
-      cfg.seeds * 2, cfg.threads, [&](int i) { return RunTrial(cfg, tpl, s, i); }, CrashReport());
+      n * (int)kinds.size(), cfg.threads, [&](int i) { return RunTrial(cfg, tpl, s, kinds[i / n], i % n); },
+      CrashReport());
+  auto group = [&](int k) { return std::vector<ManBench::Report>(reports.begin() + k * n, reports.begin() + (k + 1) * n); };
   Evaluation e;
-  e.flat = Summarise({reports.begin(), reports.begin() + cfg.seeds});
-  e.slope = Summarise({reports.begin() + cfg.seeds, reports.end()});
+  e.flat = Summarise(group(0));
+  e.slope = Summarise(group(1));
+  e.steering = steering;
+  if (steering) {
+    e.up = Summarise(group(2));
+    e.left = Summarise(group(3));
+    e.right = Summarise(group(4));
+    for (const auto& r : group(3)) e.driftLeft -= r.distanceRight / n;
+    for (const auto& r : group(4)) e.driftRight += r.distanceRight / n;
+  }
   e.score = Score(e, cfg.seconds);
   return e;
 }
@@ -192,7 +255,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
       [&](int i) {
         ManBench::Options o;
         o.manTemplate = tpl;
-        o.seed = i + 1;
+        o.seed = cfg.seedBase + i + 1;
         ManBench bench(o);
         Release r;
         float zero = -1;
@@ -232,7 +295,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
         [&](int i) {
           ManBench::Options o;
           o.manTemplate = tpl;
-          o.seed = i + 1;
+          o.seed = cfg.seedBase + i + 1;
           o.slopeDegrees = slope;
           ManBench bench(o);
           return bench.Run({{{0, true, drag}}}, (int)std::lround(10 / ManBench::kStep));
@@ -249,6 +312,8 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
   line("no drag", dragRun({0, 0}, 0));
   line("drag up 0.5", dragRun({0, 0.5f}, 0));
   line("drag up 1", dragRun({0, 1}, 0));
+  line("drag right 1/3", dragRun({cfg.sideDrag, 0}, 0));
+  line("drag left 1/3", dragRun({-cfg.sideDrag, 0}, 0));
   line("drag right 0.5", dragRun({0.5f, 0}, 0));
   line("drag left 0.5", dragRun({-0.5f, 0}, 0));
   line("drag right 1", dragRun({1, 0}, 0));
@@ -262,6 +327,11 @@ void Print(const char* label, const Evaluation& e) {
     return std::string(b);
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
+  if (e.steering)
+    std::printf("           up: dist %6.2f falls %d slip %4.2f | left: drift %5.2f dist %5.2f falls %d | right: drift "
+                "%5.2f dist %5.2f falls %d\n",
+                e.up.meanDistance, e.up.falls, e.up.slip, e.driftLeft, e.left.meanDistance, e.left.falls,
+                e.driftRight, e.right.meanDistance, e.right.falls);
   std::fflush(stdout);
 }
 
@@ -294,6 +364,9 @@ int main(int argc, char** argv) {
     else if (arg("--sigma")) cfg.sigma = (float)std::atof(argv[++i]);
     else if (arg("--search-seed")) cfg.searchSeed = (uint32_t)std::atoi(argv[++i]);
     else if (arg("--trace")) cfg.trace = std::atoi(argv[++i]);
+    else if (arg("--seed-base")) cfg.seedBase = std::atoi(argv[++i]);
+    else if (arg("--side-drag")) cfg.sideDrag = (float)std::atof(argv[++i]);
+    else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
     else if (arg("--drag") && i + 2 < argc) {
       cfg.drag.x = (float)std::atof(argv[++i]);
@@ -304,8 +377,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--write]"
-                  " [--scenarios] [--trace SEED [--release T] [--drag X Y] [--parts]]\n");
+                  " [--search-seed N] [--seed-base N] [--write]"
+                  " [--scenarios [--side-drag X] [--up-drag Y]] [--trace SEED [--release T] [--drag X Y] [--parts]]\n"
+                  "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
+                  "  trials to the score and searches the drag gains too.\n");
       return 2;
     }
   }
@@ -356,10 +431,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
     return 0;
   }
-  if (cfg.scenarios) {
+  if (cfg.scenarios && cfg.search == 0) {
     Scenarios(cfg, tpl);
     return 0;
   }
+  bool steering = cfg.scenarios;
   ManDefault::Settings best;
   {
     ManBench::Options o;
@@ -367,11 +443,13 @@ int main(int argc, char** argv) {
     ManBench probe(o);
     best = probe.GetMan()->settings;
   }
-  Evaluation bestEval = Evaluate(cfg, tpl, best);
+  Evaluation bestEval = Evaluate(cfg, tpl, best, steering);
   Print("base", bestEval);
 
   std::mt19937 rng(cfg.searchSeed);
   std::vector<Param> params = Params();
+  if (steering)
+    for (const Param& p : SteeringParams()) params.push_back(p);
   for (int it = 0; it < cfg.search; ++it) {
     ManDefault::Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);
@@ -384,7 +462,7 @@ int main(int argc, char** argv) {
       v = Mathf::Clamp(v <= 0 ? p.lo + (p.hi - p.lo) * 0.05f : v * std::exp(gauss(rng)), p.lo, p.hi);
       what += std::string(" ") + p.name + "=" + std::to_string(v);
     }
-    Evaluation e = Evaluate(cfg, tpl, trial);
+    Evaluation e = Evaluate(cfg, tpl, trial, steering);
     char label[32];
     std::snprintf(label, sizeof label, "trial %d", it + 1);
     Print(label, e);
