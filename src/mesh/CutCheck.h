@@ -19,8 +19,8 @@ class CutCheck {
     // Cuts that stopped with one of the cut's own error texts (allowed, counted apart).
     int cutErrors = 0;
     // Pieces whose only fault is a sliver: a face with corners closer than the near-equality
-    // distance but an exactly consistent structure. A plane passing within rounding of a corner
-    // of thin faces makes these; they are counted, not failed.
+    // distance but an exactly consistent structure. A plane crossing a thin face near its narrow
+    // end makes these (two crossing points that close); they are counted, not failed.
     int slivers = 0;
     // One line per failure, naming the seed, the generation and what went wrong.
     std::vector<std::string> messages;

@@ -1,6 +1,7 @@
 #include "mesh/CutData.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/Mathf.h"
 #include "mesh/Model.h"
@@ -65,7 +66,8 @@ void CutData::Bind(const Model& source, const Plane& plane) {
     float s = plane.GetDistanceToPoint(p);
     distances[i] = s;
     // Only rounding can put a crossing point exactly onto a corner, and only onto one this near.
-    float reach = 16.0f * 1.1920929e-7f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(plane.distance));
+    float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(plane.distance);
+    float reach = 16.0f * std::numeric_limits<float>::epsilon() * magnitude;
     if (std::fabs(s) <= reach && (remap.empty() || remap[i] == (int)i)) nearPlane.TryEmplace(p, (int)i);
   }
   vertexDistances.resize(source.Vertices().size());

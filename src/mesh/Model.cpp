@@ -103,11 +103,9 @@ void Model::ToArrays(std::vector<Vector3>& verticesOut, std::vector<Vector3>* no
   if (tangentsOut) tangentsOut->clear();
   if (uvsOut) uvsOut->clear();
   if (colorsOut) colorsOut->clear();
-  FlatHashMap<const Vertex*, int, PointerHash> index;
-  index.Reserve(vertices.size());
+  // A vertex's index is its place in `vertices`, which is the exported order.
   verticesOut.reserve(vertices.size());
   for (const Vertex* v : vertices) {
-    index.TryEmplace(v, (int)verticesOut.size());
     verticesOut.push_back(v->Position());
     if (normalsOut) normalsOut->push_back(v->Normal());
     if (tangentsOut) tangentsOut->push_back(v->Tangent());
@@ -119,12 +117,12 @@ void Model::ToArrays(std::vector<Vector3>& verticesOut, std::vector<Vector3>* no
     if ((size_t)f->PrimitiveListIndex() >= lists.size()) lists.resize((size_t)f->PrimitiveListIndex() + 1);
     auto& out = lists[(size_t)f->PrimitiveListIndex()];
     const HalfEdge* e = f->FirstEdge();
-    int c0 = *index.Find(e->Begin());
+    int c0 = e->Begin()->Index();
     e = e->Next();
-    int previous = *index.Find(e->Begin());
+    int previous = e->Begin()->Index();
     for (int i = 2; i < f->EdgeCount(); ++i) {
       e = e->Next();
-      int current = *index.Find(e->Begin());
+      int current = e->Begin()->Index();
       out.insert(out.end(), {c0, previous, current});
       previous = current;
     }

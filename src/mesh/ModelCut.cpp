@@ -28,7 +28,8 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
 
   // Step 1: the side of every face and, for each face with corners on both sides, where it
   // crosses. Knowing every face's side before building lets twins be paired without hashing, and
-  // knowing every crossing lets section ends that coincide be merged before any face uses them.
+  // knowing every crossing lets crossing points that fall onto a corner be merged before any face
+  // uses them.
   cutData.faceSides.resize(faces.size());
   size_t wholeFaces[2] = {0, 0}, wholeEdges[2] = {0, 0}, crossingEdges = 0;
   for (const Face* face : faces) {
@@ -55,17 +56,19 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
       wholeEdges[(int)side] += (size_t)face->EdgeCount();
     }
   }
-  MergeCoincidingSectionEnds(cutData);
+  MergeCrossingsIntoCorners(cutData);
 
   // Step 2: the pieces, face by face in source order.
   cutData.SizeTables(front, back);
   const size_t crossings = cutData.crossings.size();
-  for (Model* piece : {&front, &back}) {
-    int side = piece == &front ? 0 : 1;
-    // Each crossing face adds a part of at most two more corners, and each cap about two
-    // triangles per section corner.
-    size_t faceBound = wholeFaces[side] + 3 * crossings + 8, edgeBound = wholeEdges[side] + crossingEdges + 8 * crossings + 8;
-    size_t vertexBound = vertices.size() * (wholeEdges[side] + crossingEdges) / std::max<size_t>(1, wholeEdges[0] + wholeEdges[1] + crossingEdges) + 4 * crossings + 8;
+  // Each crossing face adds a part of at most two more corners to each piece, and each cap about
+  // two triangles per section corner; vertices are estimated by the piece's share of the edges.
+  const size_t allEdges = std::max<size_t>(1, wholeEdges[0] + wholeEdges[1] + crossingEdges);
+  for (int side = 0; side < 2; ++side) {
+    Model* piece = side == 0 ? &front : &back;
+    size_t faceBound = wholeFaces[side] + 3 * crossings + 8;
+    size_t edgeBound = wholeEdges[side] + crossingEdges + 8 * crossings + 8;
+    size_t vertexBound = vertices.size() * (wholeEdges[side] + crossingEdges) / allEdges + 4 * crossings + 8;
     piece->facePool.Reserve(faceBound);
     piece->faces.reserve(piece->faces.size() + faceBound);
     piece->edgePool.Reserve(edgeBound);
@@ -136,10 +139,12 @@ CutData::Crossing Model::FindCrossing(const Face& srcFace, float t, CutData& cut
   return c;
 }
 
-void Model::MergeCoincidingSectionEnds(CutData& cutData) {
-  // Points closer than validation tells apart become one, so that no piece gets an edge that short.
-  // A crossing point that close to an end of its edge (a plane within rounding of a corner) is
-  // that corner, and the corner then lies on the section.
+void Model::MergeCrossingsIntoCorners(CutData& cutData) {
+  // A plane within rounding of a corner crosses the corner's edges at points closer to it than
+  // validation tells apart: such a point is the corner, which then lies on the section, and the
+  // sliver of each face between them goes. (Crossing points that come out exactly equal are
+  // already one position by their key.) Only points on their own edge are merged, so every part
+  // keeps its corners on the boundary of its convex source face and stays convex.
   for (const CutData::Crossing& c : cutData.crossings) {
     for (auto [point, edge, isNew] : {std::tuple{c.entryPoint, c.entry, c.entryIsNew},
                                       std::tuple{c.exitPoint, c.exit, c.exitIsNew}}) {
@@ -153,17 +158,6 @@ void Model::MergeCoincidingSectionEnds(CutData& cutData) {
         }
       }
     }
-  }
-  // A plane through the narrow end of a thin face crosses its two long sides at points that
-  // close; the face's sliver between them goes. A merge moves a point, which may bring other
-  // section ends together, hence the repeats; each merge joins two classes, so this ends.
-  for (size_t pass = 0; pass <= cutData.crossings.size(); ++pass) {
-    bool merged = false;
-    for (const CutData::Crossing& c : cutData.crossings) {
-      int a = cutData.PositionKey(c.entryPoint), b = cutData.PositionKey(c.exitPoint);
-      if (a != b && Vector3::Approximately(cutData.KeyValue(a), cutData.KeyValue(b))) merged |= cutData.Merge(a, b);
-    }
-    if (!merged) break;
   }
   cutData.PutMergedCornersOnPlane();
 }
@@ -209,8 +203,8 @@ void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFa
 
 Face* Model::AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::EdgeSet& cutEdges) {
   // The corners are in cutData.faceVertices; the last edge, back to the first corner, is the
-  // section. Consecutive corners at one point (merged section ends) are kept once, and a part
-  // left with fewer than three corners has no area and is not made.
+  // section. Consecutive corners at one point (merged or equal crossing points) are kept once,
+  // and a part left with fewer than three corners has no area and is not made.
   auto& corners = cutData.faceVertices;
   const int firstKey = cutData.PositionKey(corners.front());
   const bool hasSection = cutData.PositionKey(corners.back()) != firstKey;

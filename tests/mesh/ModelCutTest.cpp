@@ -205,6 +205,34 @@ TEST(ModelCut, WalkBoundsRaiseTheirErrors) {
   }
 }
 
+TEST(ModelCut, PlaneWithinRoundingOfACornerMakesNoEdgeShorterThanValidationAllows) {
+  // The plane passes 1e-7 beside the top pole of an octahedron (the pole on the front side), so
+  // the crossings on the pole's edges lie closer to it than the near-equality distance: they
+  // become the pole itself, which then lies on the section.
+  struct Case {
+    Vector3 normal;
+    int frontFaces;  // -1: not checked
+  };
+  for (Case c : {Case{{0, 1, 0}, 0}, Case{{1, 1, 0}, -1}, Case{{0.3f, 1, -0.6f}, -1}}) {
+    auto sphere = ModelGenerator::GenerateOctahedoronBasedSphere("s", 1, 1, {0, 1}, {0, 1});
+    Vector3 n = c.normal.Normalized();
+    Plane plane(n, -Vector3::Dot(n, Vector3(0, 1, 0)) + 1e-7f);
+    ASSERT_GT(plane.GetDistanceToPoint({0, 1, 0}), 0.0f);
+    Pieces p;
+    sphere->Cut(p.front, p.back, plane, 0, 1, {0, 0}, 1);
+    if (c.frontFaces >= 0) {
+      EXPECT_EQ(p.front.FaceCount(), c.frontFaces);
+    }
+    for (const Model* m : {&p.front, &p.back}) {
+      std::string report;
+      EXPECT_TRUE(m->Validate(&report)) << report;
+      EXPECT_TRUE(m->IsClosed(true));
+      EXPECT_TRUE(m->IsAllFaceConvex());
+    }
+    EXPECT_NEAR(p.front.CalcVolume() + p.back.CalcVolume(), sphere->CalcVolume(), 1e-5f);
+  }
+}
+
 TEST(ModelCut, StarCutAlongItsAxisThroughInnerCornersStaysSound) {
   // The plane holds the axis and two opposite inner corners of a 4-point star, where the
   // section of each piece pinches.
