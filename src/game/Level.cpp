@@ -119,9 +119,12 @@ void Level::CheckPositionalDeath(IPlayer& person, float deathRelativeHeight, flo
 }
 
 bool Level::TryGetGroundY(Vector3 p, float& yOut, bool excludeGoal) {
-  // Static, so it cannot share the level's buffer; ground probes are rare enough for a local one.
+  // Static, so it cannot share the level's buffer; the camera probes every step, so one buffer per
+  // thread is kept and reused.
   thread_local std::vector<RaycastHit> found;
-  PhysicsScene::Default().RaycastAll(p, Vector3::down(), found);
+  PhysicsScene::Default().RaycastAll(p, Vector3::down(), found, PhysicsScene::kInfinity,
+                                     PhysicsScene::kDefaultRaycastLayers, PhysicsScene::QueryTriggers::UseGlobal,
+                                     [](const Collider& c) { return GetOwner<Ground>(c.GetNode()) != nullptr; });
   // The hits come sorted by distance, ties in the world's order: the first counting one is the answer.
   for (const RaycastHit& hit : found) {
     Node* n = hit.collider ? hit.collider->GetNode() : nullptr;

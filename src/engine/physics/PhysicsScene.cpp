@@ -621,9 +621,11 @@ struct HitList {
   std::vector<RaycastHit>* hits;
   uint32_t mask;
   bool triggers;
+  PhysicsScene::ColliderFilter filter = nullptr;
   bool Accept(Collider* c) const {
     if (!c || !c->GetNode()) return false;
     if (c->isTrigger && !triggers) return false;
+    if (filter && !filter(*c)) return false;
     return (mask >> (c->GetNode()->layer & 31)) & 1u;
   }
   void Add(Collider* c, float distance, const btVector3& point, const btVector3& normal, int triangle) {
@@ -658,7 +660,12 @@ struct RayAll : public btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* info = PhysicsObjectInfo::Of(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!info) return false;
-    return list.triggers || !info->trigger;
+    if (!list.triggers && info->trigger) return false;
+    if (!list.filter) return true;
+    // The shape test is the cost: an object none of whose colliders can count is not tested.
+    for (Collider* c : info->colliders)
+      if (c && list.filter(*c)) return true;
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     auto* info = PhysicsObjectInfo::Of(r.m_collisionObject);
@@ -725,14 +732,14 @@ void SortByDistance(std::vector<RaycastHit>& hits) {
 }  // namespace
 
 int PhysicsScene::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
-                             uint32_t layerMask, QueryTriggers triggers) {
+                             uint32_t layerMask, QueryTriggers triggers, ColliderFilter filter) {
   hits.clear();
   Sync();
   Vector3 dir = direction.Normalized();
   if (dir == Vector3::zero() || !(maxDistance > 0)) return 0;
   maxDistance = std::min(maxDistance, kInfinity);
   RayAll cb;
-  cb.list = {&hits, layerMask, AcceptsTriggers(*this, triggers)};
+  cb.list = {&hits, layerMask, AcceptsTriggers(*this, triggers), filter};
   cb.from = ToBt(origin);
   cb.to = ToBt(origin + dir * maxDistance);
   cb.length = maxDistance;
@@ -765,12 +772,12 @@ int PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
   OverlapAll overlap;
-  overlap.list = {&hits, layerMask, withTriggers};
+  overlap.list = {&hits, layerMask, withTriggers, nullptr};
   overlap.probe = &probe;
   world->contactTest(&probe, overlap);
   std::vector<RaycastHit> swept;
   SweepAll cb;
-  cb.list = {&swept, layerMask, withTriggers};
+  cb.list = {&swept, layerMask, withTriggers, nullptr};
   cb.length = maxDistance;
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * maxDistance));

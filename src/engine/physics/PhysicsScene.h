@@ -42,6 +42,8 @@ class PhysicsScene : public Component {
   // Every layer except layer 2 (the layer that queries skip by default).
   static constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
   enum class QueryTriggers { UseGlobal, Ignore, Collide };
+  // Decides before any shape test whether a collider can be a hit; refused colliders are skipped.
+  using ColliderFilter = bool (*)(const Collider&);
 
   Vector3 gravity{0, -9.81f, 0};
   // Multiplies the dt handed to Step.
@@ -78,7 +80,8 @@ class PhysicsScene : public Component {
   // Every collider the ray hits (one hit per collider, its nearest), sorted by distance (ties keep
   // the world's order); returns the count. `hits` is cleared first.
   int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance = kInfinity,
-                 uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                 uint32_t layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal,
+                 ColliderFilter filter = nullptr);
   // A sphere swept from origin along direction: every collider it touches on the way (one hit per
   // collider), sorted by distance. Colliders that already overlap the sphere at the start are
   // reported with distance 0.
