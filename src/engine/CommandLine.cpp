@@ -108,11 +108,11 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --input FILE        play scripted input from FILE\n"
          "  --data-dir DIR      keep preferences and logs in DIR\n"
          "  --verbose           print start-up timings\n"
-         "  --seed N            seed of the shared random generator\n"
-         "  --level N           start at level index N\n"
+         "  --seed N            perturbs the man's start pose in the bench scene\n"
+         "  --level N           play the campaign from level index N (without the game's progress)\n"
          "  --autopilot         let the built-in autopilot play\n"
-         "  --scene NAME        run the named scene instead of the game\n"
-         "  --slope D           course slope in degrees (tuning runs)\n"
+         "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene)\n"
+         "  --slope D           tilt of the bench scene's ground in degrees (uphill)\n"
          "  --report FILE       write a run report to FILE\n"
          "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n";
 }
