@@ -16,7 +16,13 @@ namespace {
 struct ResourceState {
   fs::path root;
   bool rootFound = false;
+  // The source tree this was built from, so that tests and tools built outside it still find the
+  // assets; callers may point it elsewhere.
+#ifdef TW_SOURCE_DIR
+  fs::path buildSourceDir = TW_SOURCE_DIR;
+#else
   fs::path buildSourceDir;
+#endif
   std::map<std::string, std::shared_ptr<const std::string>> texts;
   std::map<std::string, std::shared_ptr<const Template>> templates;
 };

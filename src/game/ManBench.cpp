@@ -11,6 +11,11 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture2D.h"
 #include "game/Ground.h"
 #include "game/ManPart.h"
 
@@ -56,6 +61,7 @@ Json ManBench::Report::ToJson() const {
 ManBench::ManBench(const Options& options) {
   root = std::make_unique<Node>("ManBench");
   scene = root->AddComponent<PhysicsScene>();
+  if (options.subSteps > 0) scene->subSteps = options.subSteps;
 
   // The ground rises along +z by the slope; a thick box so nothing tunnels through it.
   groundPose = Quaternion::AngleAxis(-options.slopeDegrees, Vector3::right());
@@ -67,12 +73,22 @@ ManBench::ManBench(const Options& options) {
   box->localPosition = Vector3(0, -1, 0);
   auto* collider = box->AddComponent<BoxCollider>();
   collider->size = Vector3(200, 2, 400);
+  AddGroundSurface(ground);
 
   Node* light = root->AddChild("Light");
   light->localRotation = Quaternion::Euler(50, -30, 0);
   light->AddComponent<Light>();
   Node* cameraNode = root->AddChild("Camera");
   camera = cameraNode->AddComponent<Camera>();
+  // A hazy sky that the far ground fades into, so that the ground has a horizon.
+  const Color sky(0.62f, 0.76f, 0.9f, 1);
+  camera->backgroundColor = sky;
+  auto* look = root->AddComponent<RenderSettings>();
+  look->fog = true;
+  look->fogMode = RenderSettings::FogMode::Linear;
+  look->fogColor = sky;
+  look->fogStartDistance = 15;
+  look->fogEndDistance = 90;
 
   std::shared_ptr<const Template> tpl = options.manTemplate ? options.manTemplate : Man::Load(options.manName);
   if (!tpl) throw std::runtime_error("ManBench: no man template \"Men/" + options.manName + "\"");
@@ -93,6 +109,27 @@ ManBench::ManBench(const Options& options) {
 }
 
 ManBench::~ManBench() = default;
+
+void ManBench::AddGroundSurface(Node* ground) {
+  // A checkerboard of 2-unit squares: on a plain colour nobody could see him move along.
+  auto checker = std::make_shared<Texture2D>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      checker->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? Color32(150, 160, 140, 255) : Color32(190, 198, 178, 255));
+  checker->filterMode = Texture::FilterMode::Trilinear;
+  checker->Apply();
+  auto material = std::make_shared<Material>("Lit", "BenchGround");
+  material->SetColor("_BaseColor", Color::white());
+  material->SetFloat("_Metallic", 0);
+  material->SetTexture("_BaseMap", checker);
+  // The plane's texture repeats once per cell: 50 cells of 4 units over the box's 200-unit width.
+  Node* surface = ground->AddChild("Surface");
+  surface->localPosition = Vector3(0, 0, 50);
+  auto* renderer = surface->AddComponent<MeshRenderer>();
+  renderer->SetMesh(PrimitiveMeshes::Plane(200, 50));
+  renderer->SetSharedMaterial(material);
+  renderer->castShadows = false;
+}
 
 void ManBench::PerturbStartPose(int seed) {
   // Mid-stride: left foot ahead, right foot behind, knees a little bent, so that the two feet start

@@ -32,6 +32,8 @@ class ManBench : public IManLevel {
     std::optional<ManDefault::Settings> settings;
     // Replaces the template itself (already loaded; the tuner shares one between threads).
     std::shared_ptr<const Template> manTemplate;
+    // Bullet steps per fixed step (0 keeps the physics scene's default).
+    int subSteps = 0;
   };
 
   // Pointer input over time: each key sets the pointer state from its time on.
@@ -95,6 +97,8 @@ class ManBench : public IManLevel {
 
  private:
   float HeightAboveGround(Vector3 p) const;
+  // The ground's visible surface (the collider box has no renderer).
+  static void AddGroundSurface(Node* ground);
   void PerturbStartPose(int seed);
   // Calls f for each of the man's ten parts that he still has.
   template <class F>

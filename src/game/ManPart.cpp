@@ -144,8 +144,11 @@ bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
   body->SetMass(k * m);
 
   if (!noSeparatingForce) {
+    // The pieces are pushed apart where the plane passes the part, not at the plane's point nearest
+    // the world origin: that point may lie metres away, and the lever would spin a small piece up
+    // to hundreds of radians per second in one impulse.
     Vector3 push = (keepFront ? n : -n) * separatingForce;
-    Vector3 at = n * -d;
+    Vector3 at = reference - n * (Vector3::Dot(n, reference) + d);
     body->AddForceAtPosition(push, at, ForceMode::Impulse);
     clonePart->body->AddForceAtPosition(-push, at, ForceMode::Impulse);
   }

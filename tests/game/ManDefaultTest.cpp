@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "game/Ground.h"
 #include "game/ManBench.h"
 
 namespace {
@@ -71,4 +75,19 @@ TEST_F(ManDefaultBenchTest, ReleasedManComesToRest) {
   ManBench::Report r = bench.Run(script, (int)((2 + relax + 3) / ManBench::kStep));
   EXPECT_LT(r.kineticEnergy, 0.05f);
   EXPECT_EQ(r.energyResets, 0);
+}
+
+TEST_F(ManDefaultBenchTest, BenchGroundIsDrawnAndFadesIntoTheSky) {
+  // The ground's collider box draws nothing; a person watching the bench must still see the ground.
+  ManBench bench({});
+  Ground* ground = bench.Root()->GetComponentInChildren<Ground>();
+  ASSERT_NE(ground, nullptr);
+  bool drawn = false;
+  for (MeshRenderer* r : ground->GetNode()->GetComponentsInChildren<MeshRenderer>())
+    drawn |= r->GetMesh() && r->GetMesh()->VertexCount() > 0 && r->SharedMaterial(0);
+  EXPECT_TRUE(drawn);
+  RenderSettings* look = bench.Root()->GetComponentInChildren<RenderSettings>();
+  ASSERT_NE(look, nullptr);
+  EXPECT_TRUE(look->fog);
+  EXPECT_EQ(look->fogColor, bench.GetCamera()->backgroundColor);
 }

@@ -2,6 +2,7 @@
 // pieces' masses and rest, and the deaths that cuts cause.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/physics/ArticulationBody.h"
 #include "game/ManBench.h"
@@ -62,7 +63,8 @@ TEST_F(ManPartTest, PlaneThroughThighSplitsItAndThePiecesComeToRest) {
   EXPECT_NEAR(TotalMass(manNode), massBefore, 1e-3f);
   EXPECT_LT(thigh->CurrentSurfaceArea(), thigh->InitialSurfaceArea());
 
-  // Limp, both pieces fall and come to rest; nothing is flung away.
+  // Limp, both pieces fall and come to rest; nothing is flung away, and the energy guard stays quiet.
+  LogCapture log;
   float maxSpeed = 0;
   for (int i = 0; i < 200; ++i) {
     bench.Step(false, {});
@@ -72,6 +74,29 @@ TEST_F(ManPartTest, PlaneThroughThighSplitsItAndThePiecesComeToRest) {
   // The cut-off piece with its lower leg, and the stump.
   for (ManPart* p : Parts(piece->GetNode())) EXPECT_LT(p->Body()->Velocity().Magnitude(), 0.5f) << p->GetNode()->Name();
   EXPECT_LT(thigh->Body()->Velocity().Magnitude(), 0.5f);
+  EXPECT_FALSE(log.Contains("RESET: "));
+}
+
+TEST_F(ManPartTest, SeparatingPushOfACutFarFromTheOriginDoesNotSpinThePieces) {
+  // Walked some units from the world origin, a cut's push must act at the cut: pushed at the
+  // plane's point nearest the origin, its lever spins both pieces up.
+  ManBench bench({});
+  ManDefault* man = bench.GetMan();
+  for (int i = 0; i < 150; ++i) bench.Step(true, {});
+  ManPart* thigh = man->thighL;
+  Vector3 mid = (thigh->Body()->AnchorWorldPosition() + man->lowerLegL->Body()->AnchorWorldPosition()) * 0.5f;
+  ASSERT_GT(Vector3(mid.x, 0, mid.z).Magnitude(), 2);
+  Vector3 before = thigh->Body()->AngularVelocity();
+  LogCapture log;
+  ASSERT_TRUE(thigh->Cut(Plane(Vector3::up(), -mid.y), false));
+  ManPart* piece = nullptr;
+  for (int i = 0; i < man->GetNode()->ChildCount(); ++i)
+    if (auto* p = man->GetNode()->Child(i)->GetComponent<ManPart>(); p && p != man->hips) piece = p;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_LT(piece->Body()->AngularVelocity().Magnitude(), 1);
+  EXPECT_LT((thigh->Body()->AngularVelocity() - before).Magnitude(), 1);
+  bench.Step(true, {});
+  EXPECT_FALSE(log.Contains("RESET: "));
 }
 
 TEST_F(ManPartTest, PlaneMissingThePartFailsButCounts) {

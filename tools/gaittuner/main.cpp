@@ -42,6 +42,7 @@ struct Config {
   // Sideways drag of the steering trials (a third of the screen's shorter side).
   float sideDrag = 1.0f / 3;
   float upDrag = 0.5f;
+  int subSteps = 0;
 };
 
 struct Figures {
@@ -57,6 +58,8 @@ struct Evaluation {
   bool steering = false;
   Figures up, left, right;
   float driftLeft = 0, driftRight = 0;
+  // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking.
+  float releaseEnergy = 0;
   float score = 0;
 };
 
@@ -84,6 +87,8 @@ std::vector<Param> Params() {
       {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
       {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 40},
       {"assistThrustTargetSpeed", [](S& s) -> float& { return s.assistThrustTargetSpeed; }, 0.5f, 4},
+      {"strideRadiusRatioMax", [](S& s) -> float& { return s.strideRadiusRatioMax; }, 0.1f, 0.6f},
+      {"tiltCycleSpeedFactor", [](S& s) -> float& { return s.tiltCycleSpeedFactor; }, 0, 4},
       {"forearmPid.kp", [](S& s) -> float& { return s.forearmPid.kp; }, 1, 100},
       {"headPid.kp", [](S& s) -> float& { return s.headPid.kp; }, 0.5f, 50},
   };
@@ -94,7 +99,7 @@ std::vector<Param> SteeringParams() {
   using S = ManDefault::Settings;
   return {
       {"tiltX", [](S& s) -> float& { return s.tiltX; }, 2, 60},
-      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 5, 90},
+      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 35, 90},
   };
 }
 
@@ -118,8 +123,8 @@ float Score(const Evaluation& e, float seconds) {
   float norm = 20 / seconds;
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
-           15.0f * f.falls - 10.0f * f.resets - 30.0f * std::fmax(0.0f, f.slip - 0.5f) -
-           100.0f * std::fmax(0.0f, f.thrust - 0.15f) - 2.0f * std::fmax(0.0f, f.maxSpeed - 20);
+           15.0f * f.falls - 10.0f * f.resets - 120.0f * std::fmax(0.0f, f.slip - 0.5f) -
+           150.0f * std::fmax(0.0f, f.thrust - 0.15f) - 2.0f * std::fmax(0.0f, f.maxSpeed - 20);
   };
   float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
   if (e.steering) {
@@ -132,6 +137,8 @@ float Score(const Evaluation& e, float seconds) {
     score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
     for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight}})
       score += steady(f) + 2 * Mathf::Clamp(drift, -4.0f, 4.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
+    // Let go, he settles instead of sliding or rolling on.
+    score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.05f);
   }
   return score;
 }
@@ -141,7 +148,13 @@ struct TrialKind {
   float slope;
   Vector2 drag;
   float seconds;
+  // When the finger is lifted (never, if negative).
+  float releaseAt = -1;
 };
+
+// Held for 2 s, then let go: the force factor runs out in 1 s, and 3 s after that he should lie still.
+constexpr float kReleaseAt = 2;
+constexpr float kReleaseSeconds = kReleaseAt + 1 + 3;
 
 std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
   std::vector<TrialKind> kinds = {{0, {}, cfg.seconds}, {cfg.slope, {}, cfg.seconds}};
@@ -149,6 +162,7 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {0, cfg.upDrag}, cfg.seconds});
     kinds.push_back({0, {-cfg.sideDrag, 0}, 10});
     kinds.push_back({0, {cfg.sideDrag, 0}, 10});
+    kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt});
   }
   return kinds;
 }
@@ -160,8 +174,11 @@ ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Templat
   o.settings = s;
   o.seed = cfg.seedBase + seed + 1;
   o.slopeDegrees = kind.slope;
+  o.subSteps = cfg.subSteps;
   ManBench bench(o);
-  return bench.Run({{{0, true, kind.drag}}}, (int)std::lround(kind.seconds / ManBench::kStep));
+  ManBench::Script script{{{0, true, kind.drag}}};
+  if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
+  return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
 }
 
 // Trials run in worker processes (fork), each writing its plain result struct back through a pipe.
@@ -235,6 +252,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.right = Summarise(group(4));
     for (const auto& r : group(3)) e.driftLeft -= r.distanceRight / n;
     for (const auto& r : group(4)) e.driftRight += r.distanceRight / n;
+    for (const auto& r : group(5)) e.releaseEnergy += r.kineticEnergy / n;
   }
   e.score = Score(e, cfg.seconds);
   return e;
@@ -256,6 +274,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
         ManBench::Options o;
         o.manTemplate = tpl;
         o.seed = cfg.seedBase + i + 1;
+        o.subSteps = cfg.subSteps;
         ManBench bench(o);
         Release r;
         float zero = -1;
@@ -297,6 +316,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
           o.manTemplate = tpl;
           o.seed = cfg.seedBase + i + 1;
           o.slopeDegrees = slope;
+          o.subSteps = cfg.subSteps;
           ManBench bench(o);
           return bench.Run({{{0, true, drag}}}, (int)std::lround(10 / ManBench::kStep));
         },
@@ -332,6 +352,7 @@ void Print(const char* label, const Evaluation& e) {
                 "%5.2f dist %5.2f falls %d\n",
                 e.up.meanDistance, e.up.falls, e.up.slip, e.driftLeft, e.left.meanDistance, e.left.falls,
                 e.driftRight, e.right.meanDistance, e.right.falls);
+  if (e.steering) std::printf("           release: KE %.3f J 3 s after the force ran out\n", e.releaseEnergy);
   std::fflush(stdout);
 }
 
@@ -367,6 +388,7 @@ int main(int argc, char** argv) {
     else if (arg("--seed-base")) cfg.seedBase = std::atoi(argv[++i]);
     else if (arg("--side-drag")) cfg.sideDrag = (float)std::atof(argv[++i]);
     else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
+    else if (arg("--substeps")) cfg.subSteps = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
     else if (arg("--drag") && i + 2 < argc) {
       cfg.drag.x = (float)std::atof(argv[++i]);
@@ -377,7 +399,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--write]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--write]"
                   " [--scenarios [--side-drag X] [--up-drag Y]] [--trace SEED [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
@@ -397,6 +419,7 @@ int main(int argc, char** argv) {
     o.manTemplate = tpl;
     o.seed = cfg.trace;
     o.slopeDegrees = cfg.slope;
+    o.subSteps = cfg.subSteps;
     ManBench bench(o);
     ManDefault* man = bench.GetMan();
     if (cfg.parts)

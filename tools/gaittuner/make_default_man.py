@@ -10,30 +10,34 @@ import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Default.json")
 
-# Gains and gait settings, found by the gait tuner (tools/gaittuner) on flat ground and a 10° slope.
+# Gains and gait settings, found by the gait tuner (tools/gaittuner --search N --scenarios) on flat
+# ground, a 10° slope, drags up and sideways and a release, then checked on the campaign levels with
+# the autopilot. By hand afterwards: the assist's target speed lowered from 2.23 to 1.6 (uphill the
+# assist carried 17 % of his weight, now 13 %), and tiltZ set to 42, where a sideways drag of half
+# the screen threw him less often than at the search's 47 and the levels went alike.
 SETTINGS = {
-    "hipsPid": {"kp": 1341.0, "ki": 0.0, "kd": 20.970894},
-    "thighPid": {"kp": 5118.3477, "ki": 1.66, "kd": 50.533012},
-    "shinPid": {"kp": 1363.0, "ki": 4.35, "kd": 23.110403},
-    "headPid": {"kp": 2.5, "ki": 0.0, "kd": 1.04},
-    "assistThrustPid": {"kp": 177.90341, "ki": 0.0, "kd": 0.0},
-    "forearmPid": {"kp": 11.2, "ki": 0.0, "kd": 1.5},
+    "hipsPid": {"kp": 2413.8333, "ki": 0.0, "kd": 19.645922},
+    "thighPid": {"kp": 5977.0645, "ki": 1.66, "kd": 49.897224},
+    "shinPid": {"kp": 1354.6477, "ki": 4.35, "kd": 23.110403},
+    "headPid": {"kp": 2.238904, "ki": 0.0, "kd": 1.04},
+    "assistThrustPid": {"kp": 169.15263, "ki": 0.0, "kd": 0.0},
+    "forearmPid": {"kp": 10.418888, "ki": 0.0, "kd": 1.5},
     "effortDistance": 0.1,
-    "tiltX": 20.0,
-    "baseTiltXAngle": 13.5745945,
-    "tiltZ": 30.0,
-    "strideRadiusRatioMin": 0.103747785,
-    "strideRadiusRatioMax": 0.4,
-    "effectiveLegLengthRatio": 0.977,
-    "tiltCycleSpeedFactor": 1.0,
-    "baseCycleSpeed": 2.6007693,
-    "cycleDelay": 0.1957866,
+    "tiltX": 20.750378,
+    "baseTiltXAngle": 16.052364,
+    "tiltZ": 42.0,
+    "strideRadiusRatioMin": 0.10652006,
+    "strideRadiusRatioMax": 0.37235534,
+    "effectiveLegLengthRatio": 0.991315,
+    "tiltCycleSpeedFactor": 0.9434669,
+    "baseCycleSpeed": 2.5573819,
+    "cycleDelay": 0.16176227,
     "landFactorDecay": 1.0,
     "relaxSpeed": 1.0,
     "tenseSpeed": 4.0,
-    "driveFactor": 2.9680848,
+    "driveFactor": 3.0632856,
     "cycleSpeedUpdate": 1.0,
-    "assistThrustTargetSpeed": 2.2538016,
+    "assistThrustTargetSpeed": 1.6,
     "assistThrustAdaptation": 2.0,
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
 }
@@ -44,6 +48,10 @@ CUT = {"name": "ManCut", "shader": "Lit", "colors": {"_BaseColor": [0.9, 0.2, 0.
 ARM_LIMIT_IMPULSE = 100
 # Joint friction of a limp body, so that a collapsed man settles instead of twitching on the ground.
 JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "3"))
+# The lower legs are the feet: with the ground's friction of 1 the contact's friction is this value.
+# Measured: 2 against 1 cut the landed-foot slip by a sixth (0.62 to 0.52 units/s on flat ground,
+# 0.80 to 0.63 on the slope) and let a released man settle sooner, at the same level results.
+FOOT_FRICTION = 2.0
 DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along a bone that hangs down (node -y)
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
@@ -53,7 +61,8 @@ def limit(lo, hi):
 
 
 def part(name, position, mass, radius, length, mesh_center, joint, children=(), inertia_scale=1.0,
-         anchor=(0, 0, 0), rounding=0.2, horizontal=8, rounding_div=2, extra=None, limit_impulse=1000):
+         anchor=(0, 0, 0), rounding=0.2, horizontal=8, rounding_div=2, extra=None, limit_impulse=1000,
+         friction=None):
     """A body part: node at its joint (or centre, for the root), a mesh child scaled to the capsule."""
     body = {"type": "ArticulationBody", "mass": mass, "centerOfMass": [0, mesh_center, 0],
             "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
@@ -66,8 +75,11 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
                    "roundingHeightRatio": rounding, "cutDamageThreshold": 60, "materials": [SKIN], "cutFaceMaterial": [CUT]}
     if extra:
         part_fields.update(extra)
+    collider = {"type": "ConvexMeshCollider"}
+    if friction is not None:
+        collider["friction"] = friction
     mesh = {"name": mesh_path, "position": [0, mesh_center, 0], "scale": [2 * radius, length, 2 * radius],
-            "components": [{"type": "MeshRenderer"}, {"type": "ConvexMeshCollider"}]}
+            "components": [{"type": "MeshRenderer"}, collider]}
     return {"name": name, "position": list(position), "components": [body, part_fields], "children": [mesh, *children]}
 
 
@@ -94,7 +106,7 @@ def build():
         foot = {"name": "foot" + side, "position": [0, -knee, 0]}
         lower = part("lowerLeg" + side, [0, knee - hip, 0], 3.5, 0.055, knee + 0.02, -(knee - 0.02) / 2,
                      {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(0, 140)},
-                     children=[foot], inertia_scale=8)
+                     children=[foot], inertia_scale=8, friction=FOOT_FRICTION)
         return part("thigh" + side, [sx, hip - hips_y, 0], 7, 0.07, 0.51, -0.225,
                     {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-110, 30), "yLimit": limit(-30, 30),
                      "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=8)
