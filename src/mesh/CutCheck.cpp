@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "mesh/MeshText.h"
@@ -226,4 +228,127 @@ CutCheck::Result CutCheck::RunCase(uint32_t seed, float tolerance) {
     generation = std::move(next);
   }
   return result;
+}
+
+namespace {
+// Order-sensitive 64-bit accumulation of exact bits.
+struct Digest {
+  uint64_t h = 0x6A09E667F3BCC908ull;
+  void Add(uint64_t v) { h = Vector3ExactHash::Mix(h ^ v) + 0x9E3779B97F4A7C15ull; }
+  void Add(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    Add((uint64_t)u);
+  }
+  void Add(Vector3 v) {
+    Add(v.x);
+    Add(v.y);
+    Add(v.z);
+  }
+  void Add(std::string_view text) {
+    Add((uint64_t)text.size());
+    for (char c : text) Add((uint64_t)(unsigned char)c);
+  }
+};
+
+// A log line without the object identities ("ID:" and the token after it), which differ from run
+// to run.
+std::string WithoutIdentities(const std::string& message) {
+  std::string out;
+  for (size_t i = 0; i < message.size();) {
+    if (message.compare(i, 3, "ID:") == 0) {
+      i += 3;
+      while (i < message.size() && message[i] != ' ' && message[i] != '\t' && message[i] != '\n') ++i;
+      continue;
+    }
+    out += message[i++];
+  }
+  return out;
+}
+}  // namespace
+
+uint64_t CutCheck::Fingerprint(const Model& model) {
+  Digest d;
+  FlatHashMap<const VertexPosition*, int, PointerHash> positionOrdinal;
+  FlatHashMap<const Vertex*, int, PointerHash> vertexOrdinal;
+  FlatHashMap<const HalfEdge*, std::pair<int, int>, PointerHash> edgePlace;
+  const auto& positions = model.VertexPositions();
+  for (size_t i = 0; i < positions.size(); ++i) positionOrdinal.Set(positions[i], (int)i);
+  for (size_t i = 0; i < model.Vertices().size(); ++i) vertexOrdinal.Set(model.Vertices()[i], (int)i);
+  auto ordinalOf = [](auto& map, const auto* p) -> uint64_t {
+    const int* found = p ? map.Find(p) : nullptr;
+    return found ? (uint64_t)(*found + 1) : 0;
+  };
+  for (size_t i = 0; i < model.Faces().size(); ++i) {
+    const Face* f = model.Faces()[i];
+    const HalfEdge* e = f->FirstEdge();
+    for (int k = 0; k < f->EdgeCount(); ++k, e = e->Next()) edgePlace.Set(e, {(int)i, k});
+  }
+  d.Add((uint64_t)positions.size());
+  for (const VertexPosition* p : positions) {
+    d.Add(p->Value());
+    d.Add(ordinalOf(vertexOrdinal, p->FirstVertex()));
+  }
+  d.Add((uint64_t)model.Vertices().size());
+  for (const Vertex* v : model.Vertices()) {
+    d.Add(v->Position());
+    d.Add(ordinalOf(positionOrdinal, v->VertexPosition()));
+    d.Add(v->Normal());
+    d.Add(v->Uv().x);
+    d.Add(v->Uv().y);
+    Vector4 t = v->Tangent();
+    d.Add(Vector3(t.x, t.y, t.z));
+    d.Add(t.w);
+    Color32 c = v->Color();
+    d.Add((uint64_t)c.r | (uint64_t)c.g << 8 | (uint64_t)c.b << 16 | (uint64_t)c.a << 24);
+  }
+  d.Add((uint64_t)model.Faces().size());
+  for (const Face* f : model.Faces()) {
+    d.Add((uint64_t)f->PrimitiveListIndex());
+    d.Add(f->Normal());
+    d.Add((uint64_t)f->EdgeCount());
+    const HalfEdge* e = f->FirstEdge();
+    for (int k = 0; k < f->EdgeCount(); ++k, e = e->Next()) {
+      d.Add(ordinalOf(vertexOrdinal, e->Begin()));
+      const std::pair<int, int>* twin = e->Pair() ? edgePlace.Find(e->Pair()) : nullptr;
+      d.Add(twin ? ((uint64_t)twin->first << 32 | (uint64_t)twin->second) + 1 : uint64_t{0});
+    }
+  }
+  d.Add((uint64_t)model.OpenEdges().Size());
+  return d.h;
+}
+
+uint64_t CutCheck::FingerprintCase(uint32_t seed, float tolerance) {
+  Digest d;
+  LogCapture log;
+  std::string description;
+  std::vector<std::unique_ptr<Model>> generation;
+  generation.push_back(RandomShape(seed, description));
+  d.Add(Fingerprint(*generation.back()));
+  std::mt19937 random(seed * 2654435761u + 1u);
+  for (int g = 1; g <= Generations; ++g) {
+    std::vector<std::unique_ptr<Model>> next;
+    for (auto& model : generation) {
+      if (model->FaceCount() == 0) continue;
+      Plane plane = RandomPlane(random, *model);
+      auto front = std::make_unique<Model>("f"), back = std::make_unique<Model>("b");
+      log.Clear();
+      try {
+        model->Cut(*front, *back, plane, tolerance, g, Vector2(0.5f, 1.0f), 1.0f);
+      } catch (const std::exception& e) {
+        d.Add(std::string_view(e.what()));
+        continue;
+      }
+      for (const auto& entry : log.Entries()) {
+        d.Add((uint64_t)entry.type);
+        d.Add(std::string_view(WithoutIdentities(entry.message)));
+      }
+      d.Add(Fingerprint(*front));
+      d.Add(Fingerprint(*back));
+      next.push_back(std::move(front));
+      next.push_back(std::move(back));
+    }
+    generation = std::move(next);
+  }
+  return d.h;
 }

@@ -49,4 +49,14 @@ class CutCheck {
   // Whether `message` is one of the errors the cut itself raises when a walk bound trips.
   static bool IsCutError(const std::string& message);
   static std::unique_ptr<Model> RandomShape(uint32_t seed, std::string& description);
+
+  // A fingerprint of a model's exact content and structure: every position, attribute and
+  // sharing of objects, every face ring from its first edge and every twin, in creation order.
+  // Two models with equal fingerprints are the same model bit for bit (up to hash collisions),
+  // which lets a faster cut be checked against the one it replaces.
+  static uint64_t Fingerprint(const Model& model);
+  // Fingerprint of one seeded case: the shapes of RandomShape cut by random planes for three
+  // generations (every piece of a cut that succeeded is cut again), every piece, every error text
+  // and the cut's log output with object identities left out.
+  static uint64_t FingerprintCase(uint32_t seed, float tolerance = 0.0f);
 };

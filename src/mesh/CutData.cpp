@@ -46,11 +46,11 @@ int CutData::NewInterpolatedKey(VertexPosition* first) {
 }
 
 void CutData::Bind(const Model& source, const Plane& plane) {
+  Reset();
   const auto& positions = source.VertexPositions();
   sourceVertexCount = (int)source.Vertices().size();
   sourcePositionCount = (int)positions.size();
   sourcePositions = positions.data();
-  sourceEdges = &source.edgePool;
   distances.resize(positions.size());
   parent.resize(positions.size());
   if (source.sharedPositionValues) {
@@ -72,8 +72,81 @@ void CutData::Bind(const Model& source, const Plane& plane) {
   }
   vertexDistances.resize(source.Vertices().size());
   for (size_t i = 0; i < vertexDistances.size(); ++i) vertexDistances[i] = Distance(source.Vertices()[i]);
-  edgeSides.resize(source.edgePool.SlotCount());
-  edgeCopies = std::make_unique_for_overwrite<HalfEdge*[]>(source.edgePool.SlotCount());
+  if (faceCopiesCapacity < source.faces.size()) {
+    faceCopiesCapacity = source.faces.size();
+    faceCopies = std::make_unique_for_overwrite<Face*[]>(faceCopiesCapacity);
+  }
+}
+
+void CutData::RecordBigFaceEdges(const Face& srcFace, const Face& copy) {
+  const HalfEdge* e = srcFace.FirstEdge();
+  HalfEdge* c = copy.FirstEdge();
+  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next(), c = c->Next()) bigFaceEdgeCopies.Set(e, c);
+}
+
+HalfEdge* CutData::WholeCopyOf(const HalfEdge* srcEdge) {
+  const Face& srcFace = *srcEdge->Face();
+  if (srcFace.EdgeCount() > WalkedRing) {
+    HalfEdge** found = bigFaceEdgeCopies.Find(srcEdge);
+    return found ? *found : nullptr;
+  }
+  const HalfEdge* e = srcFace.FirstEdge();
+  HalfEdge* c = faceCopies[(size_t)srcFace.Index()]->FirstEdge();
+  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next(), c = c->Next())
+    if (e == srcEdge) return c;
+  return nullptr;
+}
+
+void CutData::Reset() {
+  faceEdges.clear();
+  faceVertices.clear();
+  frontCutEdges.Clear();
+  backCutEdges.Clear();
+  edgeCrossValues.Recycle();
+  pointInclusions.Recycle();
+  vertices.Recycle();
+  vertexPositions.Recycle();
+  signedDistances.Recycle();
+  faceSides.clear();
+  bigFaceEdgeCopies.Recycle();
+  crossings.clear();
+  for (Piece* piece : {&front, &back}) {
+    piece->vertexCopies.clear();
+    piece->positionCopies.clear();
+    piece->positionKeys.clear();
+  }
+  ringEdges.clear();
+  ringX.clear();
+  ringY.clear();
+  ringZ.clear();
+  loopPositions.clear();
+  vertexPool.Clear();
+  positionPool.Clear();
+  sourceVertexCount = 0;
+  sourcePositionCount = 0;
+  lerpVertexCount = 0;
+  sourcePositions = nullptr;
+  vertexDistances.clear();
+  interpolated.clear();
+  distances.clear();
+  parent.clear();
+  remap.clear();
+  nearPlane.Recycle();
+  interpolatedKeys.Recycle();
+}
+
+namespace {
+// The spare working data of this thread's cuts; empty while a lease has it.
+thread_local std::unique_ptr<CutData> spareCutData;
+}  // namespace
+
+CutData::Lease::Lease() : data(std::move(spareCutData)) {
+  // Bind resets what a previous cut left.
+  if (!data) data = std::make_unique<CutData>();
+}
+
+CutData::Lease::~Lease() {
+  if (!spareCutData) spareCutData = std::move(data);
 }
 
 void CutData::PutMergedCornersOnPlane() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Vector3.h"
+#include "mesh/Face.h"
 #include "mesh/FlatHashMap.h"
 #include "mesh/HalfEdge.h"
 #include "mesh/KeyTypes.h"
@@ -14,7 +15,6 @@
 #include "mesh/Vertex.h"
 #include "mesh/VertexPosition.h"
 
-class Face;
 class Model;
 
 class CutData {
@@ -33,6 +33,11 @@ class CutData {
     HalfEdge* First() {
       while (!members.Contains(order[cursor])) ++cursor;
       return order[cursor];
+    }
+    void Clear() {
+      members.Recycle();
+      order.clear();
+      cursor = 0;
     }
 
    private:
@@ -60,13 +65,31 @@ class CutData {
     bool exitIsNew = false;
   };
 
-  // The piece a source face goes to; for the edges of a face copied whole, the Copied variant
-  // once the copy exists.
-  enum class Side : unsigned char { Front, Back, Both, FrontCopied, BackCopied };
+  // The piece a source face goes to (Both: it is split between them).
+  enum class Side : unsigned char { Front, Back, Both };
 
   CutData() = default;
   CutData(const CutData&) = delete;
   CutData& operator=(const CutData&) = delete;
+
+  // Empties everything for the next cut; the tables keep their memory (a dictionary only when the
+  // last cut used a fair part of it). The vertices and positions made by CreateLerpVertex are gone.
+  void Reset();
+  // Working data of the cuts on this thread, reused from cut to cut so that a cut writes into
+  // tables it already holds instead of allocating (and faulting in) fresh ones. A lease hands the
+  // thread's spare out, reset, and takes it back at its end; a lease taken while another is out
+  // gets a data of its own.
+  class Lease {
+   public:
+    Lease();
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    CutData& operator*() const { return *data; }
+
+   private:
+    std::unique_ptr<CutData> data;
+  };
 
   // The vertex interpolated between v0 and v1, made once per pair of vertices; its position is
   // made once per pair of positions and has signed distance 0.
@@ -81,7 +104,7 @@ class CutData {
   static bool EdgeSideTest(Vector3 point, Vector3 edgeBegin, Vector3 edgeEnd, Vector3 faceNormal);
 
   // ---- keyed tables of Model::Cut ----
-  // Prepares a cut of `source` by `plane`. Source vertex i gets key i and source position j key j
+  // Prepares a cut of `source` by `plane`, starting from Reset. Source vertex i gets key i and source position j key j
   // (positions sharing a value share the key of the first); interpolated vertices and positions
   // get the keys after them, and an interpolated point equal to an existing one takes its key.
   // The signed distance of every source position is computed here, once.
@@ -104,8 +127,18 @@ class CutData {
   float Distance(const Vertex* v) { return distances[(size_t)PositionKey(v)]; }
   // Signed distance of a source vertex, before any merge.
   float SourceDistance(const Vertex* v) const { return vertexDistances[(size_t)v->Index()]; }
-  // Slot of a source edge in the source's tables below.
-  size_t EdgeSlot(const HalfEdge* e) const { return sourceEdges->SlotOf(e); }
+  // The piece a source face goes to.
+  Side FaceSide(const Face& srcFace) const { return faceSides[(size_t)srcFace.Index()]; }
+  // Faces of more corners than this find the copies of their edges through a dictionary rather
+  // than by walking the ring.
+  static constexpr int WalkedRing = 16;
+  // Notes that `copy` is the whole copy of the source face `srcFace`.
+  void RecordWholeCopy(const Face& srcFace, Face* copy) { faceCopies[(size_t)srcFace.Index()] = copy; }
+  // Notes the edges of a whole copy of more than WalkedRing corners.
+  void RecordBigFaceEdges(const Face& srcFace, const Face& copy);
+  // The copy of an edge of a source face already copied whole: the edge at the same place in the
+  // copy's ring (null when `srcEdge` is not in its face's ring).
+  HalfEdge* WholeCopyOf(const HalfEdge* srcEdge);
   // Signed distance of a position of a piece built by this cut.
   float PieceDistance(const Piece& piece, const VertexPosition* p, const Plane& plane) const;
   // Makes the two keys one position, at the value of the lower key (a source corner when one of
@@ -128,15 +161,18 @@ class CutData {
 
   // Filled by Model::Cut.
   std::vector<Side> faceSides;  // by source face index
-  std::vector<Side> edgeSides;  // by source edge slot: the side of its face
-  // By source edge slot, set when its face is copied whole and its twin's face comes later to
-  // the same piece: the copy, for that face to pair with. Read only where edgeSides says Copied.
-  std::unique_ptr<HalfEdge*[]> edgeCopies;
+  // By source face index, set when the face is copied whole: the copy. Read only for faces copied
+  // already, so it is never cleared.
+  std::unique_ptr<Face*[]> faceCopies;
+  size_t faceCopiesCapacity = 0;
+  // Source edge -> copy, for the whole copies of faces of more than WalkedRing corners.
+  FlatHashMap<const HalfEdge*, HalfEdge*, PointerHash> bigFaceEdgeCopies;
   std::vector<Crossing> crossings;
   Piece front, back;
-  // Scratch of cap carving: the cap's ring of edges and their begin positions.
+  // Scratch of cap carving: the cap's ring of edges and their begin positions, one array per
+  // coordinate so that the point tests over all corners run four or more at a time.
   std::vector<HalfEdge*> ringEdges;
-  std::vector<Vector3> ringPositions;
+  std::vector<float> ringX, ringY, ringZ;
   std::vector<const VertexPosition*> loopPositions;
 
  private:
@@ -158,7 +194,6 @@ class CutData {
   int lerpVertexCount = 0;
   // The source's positions by key; interpolated points by key - sourcePositionCount.
   VertexPosition* const* sourcePositions = nullptr;
-  const Pool<HalfEdge>* sourceEdges = nullptr;
   std::vector<float> vertexDistances;  // by source vertex index
   std::vector<VertexPosition*> interpolated;
   // Signed distance and merge parent, by position key.

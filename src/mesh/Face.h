@@ -39,6 +39,8 @@ class Face {
   HalfEdge* Cut(HalfEdge* removedBegin, HalfEdge* removedEnd, HalfEdge* pairOfNewEdge);
 
  private:
+  // A cut links the rings of its whole copies itself.
+  friend class Model;
   Model* owner;
   HalfEdge* firstEdge = nullptr;
   Vector3 normal;

@@ -4,10 +4,6 @@
 #include "mesh/KeyTypes.h"
 #include "mesh/MeshText.h"
 
-HalfEdge::HalfEdge(::Face* face_, Vertex* begin_) : begin(begin_), face(face_) {
-  if (begin) begin->SetFirstEdge(this);
-}
-
 bool HalfEdge::Validate() const {
   if (!begin || !next || !prev || !face || !begin->VertexPosition() || !next->begin ||
       !next->begin->VertexPosition())

@@ -11,7 +11,9 @@ class Face;
 class HalfEdge {
  public:
   // Makes the new edge the first edge of `begin`.
-  HalfEdge(::Face* face_, Vertex* begin_);
+  HalfEdge(::Face* face_, Vertex* begin_) : begin(begin_), face(face_) {
+    if (begin) begin->SetFirstEdge(this);
+  }
 
   Vertex* Begin() const { return begin; }
   Vertex* End() const { return next->begin; }

@@ -311,11 +311,7 @@ void Model::Purtuabate(float width, uint32_t seed) {
 
 Face* Model::CreateEmptyFace(int primitiveListIndex) { return CreateEmptyFace(primitiveListIndex, Vector3::zero()); }
 
-Face* Model::CreateEmptyFace(int primitiveListIndex, Vector3 normal) {
-  Face* f = facePool.New(*this, primitiveListIndex, normal, (int)faces.size());
-  faces.push_back(f);
-  return f;
-}
+Face* Model::CreateEmptyFace(int primitiveListIndex, Vector3 normal) { return NewFace(primitiveListIndex, normal); }
 
 Face* Model::CreateEmptyFace(const Face& srcFace) {
   return CreateEmptyFace(srcFace.PrimitiveListIndex(), srcFace.Normal());
@@ -368,7 +364,7 @@ void Model::ConnectEdges(HalfEdge* e) {
   HalfEdge* found = *slot;
   if (!found->Pair()) {
     HalfEdge::ConnectFace(found, e);
-    openEdges.Erase(key);
+    openEdges.EraseValue(slot);
     return;
   }
   ++edgeConflicts;

@@ -123,6 +123,11 @@ class Model {
   friend class Face;
   friend class CutData;
   HalfEdge* NewHalfEdge(Face* face, Vertex* begin) { return edgePool.New(face, begin); }
+  Face* NewFace(int primitiveListIndex, Vector3 normal) {
+    Face* f = facePool.New(*this, primitiveListIndex, normal, (int)faces.size());
+    faces.push_back(f);
+    return f;
+  }
   Vertex* NewVertex();
   void Initialize(std::span<const Vector3> positions, std::span<const Vector3> normals,
                   std::span<const Vector4> tangents, std::span<const Vector2> uvs, std::span<const Color32> colors,
@@ -143,6 +148,11 @@ class Model {
   void AddWholeCopy(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::Side side,
                     bool pairTwins);
   Vertex* GetOrCreateKeyedCopy(Vertex* src, CutData& cutData, CutData::Piece& piece);
+  // GetOrCreateKeyedCopy with the look-up of a copy already made inline.
+  Vertex* KeyedCopy(Vertex* src, CutData& cutData, CutData::Piece& piece) {
+    Vertex* copy = piece.vertexCopies[(size_t)src->Index()];
+    return copy ? copy : GetOrCreateKeyedCopy(src, cutData, piece);
+  }
   Vertex* GetOrCreateOwnVertexCopy(Vertex* src);
   void AddCutFace(CutData& cutData, const Plane& plane, float t, Vector2 uvCenter, float uvScale,
                   int primitiveListIndex, CutData::EdgeSet& cutEdges, CutData::Piece& piece, bool againstPlane);

@@ -23,7 +23,8 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
                 Vector2 cutFaceUvCenter, float cutFaceUvScale) const {
   using Side = CutData::Side;
   const float t = onPlaneTorrelance;
-  CutData cutData;
+  CutData::Lease lease;
+  CutData& cutData = *lease;
   cutData.Bind(*this, plane);
 
   // Step 1: the side of every face and, for each face with corners on both sides, where it
@@ -46,8 +47,6 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
                 : Vector3::Dot(plane.normal, face->Normal()) > 0.0f ? Side::Back
                                                                     : Side::Front;
     cutData.faceSides[(size_t)face->Index()] = side;
-    e = face->FirstEdge();
-    for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) cutData.edgeSides[cutData.EdgeSlot(e)] = side;
     if (side == Side::Both) {
       cutData.crossings.push_back(FindCrossing(*face, t, cutData));
       crossingEdges += (size_t)face->EdgeCount();
@@ -79,8 +78,9 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
   }
   const bool pairTwins = edgeConflicts == 0;
   size_t crossing = 0;
-  for (const Face* face : faces) {
-    Side side = cutData.faceSides[(size_t)face->Index()];
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const Face* face = faces[i];
+    Side side = cutData.faceSides[i];
     if (side == Side::Both) CutFaceConvex(front, back, *face, cutData.crossings[crossing++], cutData);
     else if (side == Side::Front) front.AddWholeCopy(*face, cutData, cutData.front, Side::Front, pairTwins);
     else back.AddWholeCopy(*face, cutData, cutData.back, Side::Back, pairTwins);
@@ -220,7 +220,7 @@ Face* Model::AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& p
   if (corners.size() < 3) return nullptr;
 
   Face* face = CreateEmptyFace(srcFace);
-  for (Vertex* v : corners) face->AddEdge(GetOrCreateKeyedCopy(v, cutData, piece));
+  for (Vertex* v : corners) face->AddEdge(KeyedCopy(v, cutData, piece));
   CloseFace(face);
   if (hasSection) cutEdges.Add(face->FirstEdge()->Prev());
   return face;
@@ -228,32 +228,41 @@ Face* Model::AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& p
 
 void Model::AddWholeCopy(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::Side side,
                          bool pairTwins) {
-  using Side = CutData::Side;
-  const Side copied = side == Side::Front ? Side::FrontCopied : Side::BackCopied;
-  Face* face = CreateEmptyFace(srcFace);
+  Face* face = NewFace(srcFace.PrimitiveListIndex(), srcFace.Normal());
+  cutData.RecordWholeCopy(srcFace, face);
+  // The ring is linked directly, in the source's order from its first edge: the ring AddEdge
+  // would make, without going back to the first edge for every corner.
+  const int n = srcFace.EdgeCount();
+  if (n == 0) return;
   const HalfEdge* e = srcFace.FirstEdge();
-  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next()) {
-    HalfEdge* copy = face->AddEdge(GetOrCreateKeyedCopy(e->Begin(), cutData, piece));
-    size_t slot = cutData.EdgeSlot(e);
-    cutData.edgeCopies[slot] = copy;
-    cutData.edgeSides[slot] = copied;
+  HalfEdge* first = edgePool.New(face, KeyedCopy(e->Begin(), cutData, piece));
+  HalfEdge* last = first;
+  for (int i = 1; i < n; ++i) {
+    e = e->Next();
+    HalfEdge* copy = edgePool.New(face, KeyedCopy(e->Begin(), cutData, piece));
+    HalfEdge::Link(last, copy);
+    last = copy;
   }
+  HalfEdge::Link(last, first);
+  face->firstEdge = first;
+  face->edgeCount = n;
+  if (n > CutData::WalkedRing) cutData.RecordBigFaceEdges(srcFace, *face);
+
   // The copies of two twins that both go whole to this piece are paired directly: pairing by
   // positions would find the same edge, since twins always lie on the same two positions (and
-  // are twins both ways). The later of the two faces does it, with the copy the earlier one left.
-  HalfEdge* copy = face->FirstEdge();
+  // are twins both ways). The later of the two faces does it, with the copy the earlier one made.
+  HalfEdge* copy = first;
   e = srcFace.FirstEdge();
-  for (int i = 0; i < srcFace.EdgeCount(); ++i, e = e->Next(), copy = copy->Next()) {
+  for (int i = 0; i < n; ++i, e = e->Next(), copy = copy->Next()) {
     const HalfEdge* twin = e->Pair();
-    Side twinSide = Side::Both;
-    size_t twinSlot = 0;
-    if (pairTwins && twin) {
-      twinSlot = cutData.EdgeSlot(twin);
-      if (twinSlot < cutData.edgeSides.size()) twinSide = cutData.edgeSides[twinSlot];
+    if (!pairTwins || !twin || cutData.FaceSide(*twin->Face()) != side) {
+      ConnectEdges(copy);
+      continue;
     }
-    if (twinSide == copied) HalfEdge::ConnectFace(copy, cutData.edgeCopies[twinSlot]);
-    else if (twinSide != side) ConnectEdges(copy);
     // Otherwise the twin's face, copied later, pairs the two.
+    if (twin->Face()->Index() > srcFace.Index()) continue;
+    if (HalfEdge* twinCopy = cutData.WholeCopyOf(twin)) HalfEdge::ConnectFace(copy, twinCopy);
+    else ConnectEdges(copy);
   }
 }
 
@@ -388,13 +397,20 @@ void Model::DivideToConvex(Face* face, CutData& cutData) {
   // The ring is mirrored in arrays (edges and their begin positions, in ring order), so that the
   // point tests of each try run over contiguous positions rather than along the edge links.
   auto& edges = cutData.ringEdges;
-  auto& at = cutData.ringPositions;
+  auto& xs = cutData.ringX;
+  auto& ys = cutData.ringY;
+  auto& zs = cutData.ringZ;
   edges.clear();
-  at.clear();
+  xs.clear();
+  ys.clear();
+  zs.clear();
   HalfEdge* e = face->FirstEdge();
   for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) {
     edges.push_back(e);
-    at.push_back(e->BeginPosition());
+    Vector3 p = e->BeginPosition();
+    xs.push_back(p.x);
+    ys.push_back(p.y);
+    zs.push_back(p.z);
   }
   int start = 0;  // the array place of the face's first edge
   for (int carvings = 0; face->EdgeCount() > 3; ++carvings) {
@@ -402,7 +418,9 @@ void Model::DivideToConvex(Face* face, CutData& cutData) {
     int removed = CarveTriangleFrom(face, cutData, start);
     if (removed < 0) break;
     edges.erase(edges.begin() + removed);
-    at.erase(at.begin() + removed);
+    xs.erase(xs.begin() + removed);
+    ys.erase(ys.begin() + removed);
+    zs.erase(zs.begin() + removed);
     // The face now starts at the corner before the removed one.
     start = removed > 0 ? removed - 1 : (int)edges.size() - 1;
   }
@@ -422,13 +440,16 @@ int Model::CarveTriangleFrom(Face* face, CutData& cutData, int start) {
 
 bool Model::TryCarveTriangleFrom(Face* face, int center, CutData& cutData, bool allowStraight) {
   const auto& edges = cutData.ringEdges;
-  const auto& at = cutData.ringPositions;
+  const float* xs = cutData.ringX.data();
+  const float* ys = cutData.ringY.data();
+  const float* zs = cutData.ringZ.data();
+  auto at = [&](int i) { return Vector3(xs[i], ys[i], zs[i]); };
   const int n = (int)edges.size();
   const int before = center > 0 ? center - 1 : n - 1, after = center + 1 < n ? center + 1 : 0;
   HalfEdge* removedBegin = edges[(size_t)before];
   HalfEdge* centerEdge = edges[(size_t)center];
   HalfEdge* removedEnd = edges[(size_t)after];
-  Vector3 p = at[(size_t)before], q = at[(size_t)center], r = at[(size_t)after];
+  Vector3 p = at(before), q = at(center), r = at(after);
   Vector3 f = face->Normal();
   // Corner turns are nearly all distinct within a cut, so they are computed rather than cached.
   float cross = Vector3::Dot(f, Vector3::Cross(q - p, r - q));
@@ -451,16 +472,18 @@ bool Model::TryCarveTriangleFrom(Face* face, int center, CutData& cutData, bool 
            Vector3::Dot(xp - q, inQr) >= limQr;
   };
   // Whether a corner in [from, to) is inside. Blocks are screened by the chord test alone, which
-  // runs without branches, and only a block with a corner on the inner side of the chord gets
-  // the full test.
+  // runs without branches over the coordinate arrays (the same sums as Vector3::Dot, in the same
+  // order, so the same values), and only a block with a corner on the inner side of the chord
+  // gets the full test.
   auto anyInside = [&](int from, int to) {
     for (int i = from; i < to;) {
-      const int end = std::min(to, i + 16);
-      bool candidate = false;
-      for (int j = i; j < end; ++j) candidate |= Vector3::Dot(at[(size_t)j] - r, inRp) >= limRp;
-      if (candidate)
+      const int end = std::min(to, i + 32);
+      int candidates = 0;
+      for (int j = i; j < end; ++j)
+        candidates |= (xs[j] - r.x) * inRp.x + (ys[j] - r.y) * inRp.y + (zs[j] - r.z) * inRp.z >= limRp;
+      if (candidates)
         for (int j = i; j < end; ++j)
-          if (inside(at[(size_t)j])) return true;
+          if (inside(at(j))) return true;
       i = end;
     }
     return false;

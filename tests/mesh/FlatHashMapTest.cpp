@@ -36,3 +36,43 @@ TEST(FlatHashMap, MatchesAStandardMapUnderRandomInsertsAndErases) {
     }
   }
 }
+
+namespace {
+template <class Map>
+std::vector<std::pair<int, int>> InSlotOrder(const Map& map) {
+  std::vector<std::pair<int, int>> out;
+  map.ForEach([&](int k, int v) { out.emplace_back(k, v); });
+  return out;
+}
+}  // namespace
+
+TEST(FlatHashMap, ErasingAFoundValueLeavesTheSameTableAsErasingItsKey) {
+  // The slot order is what iteration follows, so both ways of erasing must leave the same one.
+  FlatHashMap<int, int, PoorHash> byKey, byValue;
+  std::mt19937 random(5);
+  for (int step = 0; step < 20000; ++step) {
+    int key = (int)(random() % 200);
+    auto [a, insertedA] = byKey.TryEmplace(key, step);
+    auto [b, insertedB] = byValue.TryEmplace(key, step);
+    ASSERT_EQ(insertedA, insertedB);
+    if (!insertedA && random() % 2 == 0) {
+      byKey.Erase(key);
+      byValue.EraseValue(b);
+    }
+    (void)a;
+  }
+  EXPECT_EQ(InSlotOrder(byKey), InSlotOrder(byValue));
+}
+
+TEST(FlatHashMap, RecycleKeepsAWellUsedTableAndEmptiesEither) {
+  FlatHashMap<int, int, PoorHash> map;
+  for (int i = 0; i < 100; ++i) map.TryEmplace(i, i);
+  map.Recycle();
+  EXPECT_TRUE(map.Empty());
+  EXPECT_EQ(map.Find(5), nullptr);
+  for (int i = 0; i < 3; ++i) map.TryEmplace(i, -i);
+  map.Recycle();  // three entries in 256 slots: the slots go
+  EXPECT_TRUE(map.Empty());
+  map.TryEmplace(7, 70);
+  EXPECT_EQ(*map.Find(7), 70);
+}

@@ -246,3 +246,26 @@ TEST(ModelCut, StarCutAlongItsAxisThroughInnerCornersStaysSound) {
   EXPECT_EQ(CutCheck::CheckCut(*star, plane, 0, 1, front, back, cutError, slivers), "");
   EXPECT_FALSE(cutError);
 }
+
+TEST(ModelCut, ReusedWorkingDataLeavesNothingBehindForTheNextCut) {
+  // The working data of a thread's cuts is reused: a cut after a larger one, and a cut inside a
+  // lease already taken, must give exactly the pieces a first cut gives.
+  auto small = ModelGenerator::GenerateCapsule("c", {0, 1, 0}, 0.5f, 1, 0.2f, 7, 2, {0, 1}, {0.05f, 0.95f});
+  auto large = ModelGenerator::GenerateOctahedoronBasedSphere("s", 1, 12, {0, 1}, {0, 1});
+  Plane plane = Plane::FromNormalAndPoint(Vector3(0.2f, 1, 0.4f).Normalized(), {0.01f, 0.05f, 0});
+  auto fingerprints = [&](const Model& m) {
+    Pieces p;
+    m.Cut(p.front, p.back, plane, 0, 1, {0.5f, 1}, 1);
+    return std::pair{CutCheck::Fingerprint(p.front), CutCheck::Fingerprint(p.back)};
+  };
+  auto first = fingerprints(*small);
+  fingerprints(*large);
+  EXPECT_EQ(fingerprints(*small), first);
+  CutData::Lease held;  // the next cut gets working data of its own
+  EXPECT_EQ(fingerprints(*small), first);
+  // A cut that stopped with an error leaves nothing behind either.
+  auto capsule = ModelGenerator::GenerateCapsule("c", {0, 1, 0}, 0.5f, 1, 0.2f, 1200, 1, {0, 1}, {0, 1});
+  Pieces broken;
+  EXPECT_THROW(capsule->Cut(broken.front, broken.back, Plane({0, 1, 0}, 0), 0, 1, {0, 0}, 1), std::runtime_error);
+  EXPECT_EQ(fingerprints(*small), first);
+}

@@ -24,3 +24,16 @@ TEST(Pool, SlotsFollowCreationOrderAcrossChunksAndReservations) {
   Item stranger{0};
   EXPECT_EQ(pool.SlotOf(&stranger), pool.SlotCount());
 }
+
+TEST(Pool, ClearKeepsTheLatestChunkAndRestartsTheSlots) {
+  Pool<Item> pool;
+  for (int i = 0; i < 200; ++i) pool.New(Item{i});  // three chunks: 64, 128, 256
+  pool.Clear();
+  EXPECT_EQ(pool.Count(), 0u);
+  EXPECT_EQ(pool.SlotCount(), 0u);
+  std::vector<Item*> items;
+  for (int i = 0; i < 256; ++i) items.push_back(pool.New(Item{i}));
+  // All in the one chunk kept, in order.
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], items[0] + i);
+  EXPECT_EQ(pool.SlotOf(items[255]), 255u);
+}
