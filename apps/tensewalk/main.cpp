@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/CommandLine.h"
 #include "engine/DataDirectory.h"
 #include "engine/Log.h"
@@ -52,14 +53,6 @@ int UsageError(const std::string& message) {
 
 // A held finger in the middle of the screen, for bench runs without an input file.
 constexpr const char* kHeldPointer = R"({"events": [{"t": 0, "type": "down", "id": 0, "x": 0.5, "y": 0.4}]})";
-
-bool WriteJson(const std::string& path, const Json& json) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  std::string text = json.dump(2) + "\n";
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 int Run(const CommandLine& options, Clock::time_point processStart) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
@@ -185,9 +178,12 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
       return 1;
     }
   }
-  if (bench && !options.report.empty() && !WriteJson(options.report, bench->ReportJson())) {
-    std::fprintf(stderr, "tensewalk: cannot write %s\n", options.report.c_str());
-    return 1;
+  if (bench && !options.report.empty()) {
+    std::string error;
+    if (!AtomicFile::Write(options.report, bench->ReportJson().dump(2) + "\n", &error)) {
+      std::fprintf(stderr, "tensewalk: %s\n", error.c_str());
+      return 1;
+    }
   }
   if (bench) app.RemoveRoot(bench.get());
   if (Gui::IsInitialized()) Gui::Shutdown();

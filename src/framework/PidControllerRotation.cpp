@@ -23,11 +23,11 @@ Vector3 PidControllerRotation::Update(Quaternion x, Quaternion r, float deltaTim
   Quaternion c = x * Quaternion::Inverse(localToNatural);
   Quaternion d = r * Quaternion::Inverse(c);
   Vector3 e = LogWithDebug(d) * updateRatio;
-  if (PidDebug::D != 1) return state.Step(*settings, started, e, deltaTime);
+  if (PidDebug::D != 1) return Step(e, deltaTime);
 
   // The line shows the previous error and the integral after this update.
   Vector3 prevE = state.prevE;
-  Vector3 out = state.Step(*settings, started, e, deltaTime);
+  Vector3 out = Step(e, deltaTime);
   const PidSettings& s = *settings;
   Log::Warning("T:" + PidDebug::F4(out) + " E:" + PidDebug::F4(prevE) + " -> " + PidDebug::F4(e) +
                "\n\tKP=" + PidDebug::F4(e * s.kp) + "\tKI=" + PidDebug::F4(state.eSum * s.ki) +

@@ -9,11 +9,11 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/input/PointerStateReceiver.h"
 #include "game/Level.h"
+#include "game/LevelStage.h"
 #include "game/LevelTable.h"
 
 using Velbo::HyperCasual::MultiPointerInputModule;
@@ -38,12 +38,9 @@ CameraSettings LevelRunner::DefaultCameraSettings() {
 LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), options(std::move(options_)) {
   Screen::SetSize(options.screenWidth, options.screenHeight);
   scene = std::make_unique<Node>("Scene");
-  look = scene->AddComponent<RenderSettings>();
-  look->fogColor = Color(0.72f, 0.8f, 0.9f, 1);
-  look->ambientLight = Color(0.38f, 0.4f, 0.45f, 1);
-  Node* sun = scene->AddChild("Sun");
-  sun->localRotation = Quaternion::Euler(50, -30, 0);
-  sun->AddComponent<Light>()->intensity = 1.1f;
+  LevelStage stage = LevelStage::Build(*scene, options.screenWidth, options.screenHeight);
+  look = stage.look;
+  rig = stage.rig;
 
   module = scene->AddComponent<MultiPointerInputModule>();
   Node* input = scene->AddChild("Input");
@@ -52,9 +49,6 @@ LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), optio
   handler->receiver = input;
   module->AddHitTester(handler);
 
-  rig = CameraRoutines::CreateRig(*scene, options.screenWidth, options.screenHeight);
-  // The sky is the fog's colour, so that the far end of the course fades into it.
-  rig->camera->backgroundColor = look->fogColor;
   handler->attachedCamera = rig->camera;
   rig->ManualStart();
   routines = std::make_unique<CameraRoutines>(cameraSettings, *rig);

@@ -9,9 +9,7 @@ class CapsuleCollider : public Collider {
  public:
   template <class V>
   void Fields(V& v) {
-    v("isTrigger", isTrigger);
-    v("friction", friction);
-    v("restitution", restitution);
+    ColliderFields(v);
     v("center", center);
     v("radius", radius);
     v("height", height);

@@ -26,6 +26,14 @@ class Collider : public Component {
   Collider();
   ~Collider() override;
 
+  // The fields every collider type serialises before its own.
+  template <class V>
+  void ColliderFields(V& v) {
+    v("isTrigger", isTrigger);
+    v("friction", friction);
+    v("restitution", restitution);
+  }
+
   // The body this collider moves with, if any (at most one of the two is set).
   RigidBody* AttachedRigidbody() const;
   ArticulationBody* AttachedArticulationBody() const;

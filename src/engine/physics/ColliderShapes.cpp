@@ -37,12 +37,12 @@ Collider::ShapePose PoseAt(const Matrix4x4& m, Vector3 localPoint) {
 std::unique_ptr<btCollisionShape> HullOf(const std::vector<Vector3>& points, const Matrix4x4& m) {
   if (points.empty()) return nullptr;
   auto hull = std::make_unique<btConvexHullShape>();
+  // Render meshes repeat each position once per face that shares it; a hull needs it once, and
+  // every repeated point costs in each support query of the collision step.
   std::vector<Vector3> seen;
   seen.reserve(points.size());
   for (const Vector3& p : points) {
-    bool dup = false;
-    for (const Vector3& q : seen) if (q.x == p.x && q.y == p.y && q.z == p.z) { dup = true; break; }
-    if (dup) continue;
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
     seen.push_back(p);
     hull->addPoint(ToBt(m.MultiplyPoint3x4(p)), false);
   }

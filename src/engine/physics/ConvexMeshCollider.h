@@ -13,9 +13,7 @@ class ConvexMeshCollider : public Collider {
  public:
   template <class V>
   void Fields(V& v) {
-    v("isTrigger", isTrigger);
-    v("friction", friction);
-    v("restitution", restitution);
+    ColliderFields(v);
     v("points", points);
   }
   // Hull points in node space. Set them with SetPoints or SetMesh so that the world sees the change.

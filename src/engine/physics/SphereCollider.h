@@ -8,9 +8,7 @@ class SphereCollider : public Collider {
  public:
   template <class V>
   void Fields(V& v) {
-    v("isTrigger", isTrigger);
-    v("friction", friction);
-    v("restitution", restitution);
+    ColliderFields(v);
     v("center", center);
     v("radius", radius);
   }

@@ -15,9 +15,7 @@ class TriangleMeshCollider : public Collider {
  public:
   template <class V>
   void Fields(V& v) {
-    v("isTrigger", isTrigger);
-    v("friction", friction);
-    v("restitution", restitution);
+    ColliderFields(v);
   }
   TriangleMeshCollider();
   ~TriangleMeshCollider() override;
