@@ -1,12 +1,14 @@
 // Cost of the physics layer: one fixed step (0.02 s, the scene's default 4 sub-steps) with one and
 // two ten-body men lying on a course mesh of about 64,000 vertices, and rebuilding a man's
-// multibody after a cut.
+// multibody after a cut. BM_FixedStep is the awake cost (sleeping off, the men pushed every step
+// as a controller would): the honest price of their contacts. BM_SettledStep is the same scene with
+// sleeping on and limp men (zero forces every step), once they have come to rest.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "engine/Node.h"
+#include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/ArticulationBodyUtility.h"
 #include "engine/physics/PhysicsScene.h"
@@ -29,6 +31,7 @@ struct Rig {
 
 void BM_FixedStep(benchmark::State& state) {
   Rig rig((int)state.range(0));
+  rig.scene->sleepEnabled = false;
   rig.scene->subSteps = (int)state.range(1);
   rig.scene->solverIterations = (int)state.range(2);
   for (auto _ : state) {
@@ -39,15 +42,31 @@ void BM_FixedStep(benchmark::State& state) {
     }
     rig.scene->Step(0.02f);
   }
-  state.SetLabel(std::to_string(rig.scene->subSteps) + " sub-steps, " + std::to_string(rig.scene->solverIterations) +
-                 " iterations");
+  state.SetLabel("awake (sleep off): " + std::to_string(rig.scene->subSteps) + " sub-steps, " +
+                 std::to_string(rig.scene->solverIterations) + " iterations");
 }
 // men, sub-steps, solver iterations: the chosen settings (4, 10) first, then cheaper ones.
-BENCHMARK(BM_FixedStep)->Args({1, 4, 10})->Args({2, 4, 10})->Args({2, 4, 5})->Args({2, 2, 10})->Unit(benchmark::kMicrosecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-})->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FixedStep)->Args({1, 4, 10})->Args({2, 4, 10})->Args({2, 4, 5})->Args({2, 2, 10})->Unit(benchmark::kMicrosecond);
+
+void BM_SettledStep(benchmark::State& state) {
+  Rig rig((int)state.range(0));
+  rig.scene->sleepEnabled = true;
+  auto limp = [&] {
+    // What a limp controller gives: zero forces, which must not keep the men awake.
+    for (auto& m : rig.men) {
+      m.hips->AddTorque(Vector3::zero());
+      m.thigh[0]->AddForceAtPosition(Vector3::zero(), m.thigh[0]->AnchorWorldPosition());
+    }
+    rig.scene->Step(0.02f);
+  };
+  for (int i = 0; i < 500; ++i) limp();
+  int asleep = 0;
+  for (auto& m : rig.men) asleep += m.hips->GetArticulation()->Asleep() ? 1 : 0;
+  for (auto _ : state) limp();
+  state.SetLabel("settled (sleep on): " + std::to_string(asleep) + " of " + std::to_string(rig.men.size()) +
+                 " men asleep");
+}
+BENCHMARK(BM_SettledStep)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildAfterCut(benchmark::State& state) {
   Rig rig(1);

@@ -1,5 +1,5 @@
 // Drops the test man onto a bumpy course from many random poses and reports the worst figures:
-//   ragdolldrop [count=100] [steps=300]
+//   ragdolldrop [--sleep] [count=100] [steps=300]   (--sleep: with sleeping on; reports who fell asleep)
 //   ragdolldrop --trace SEED [steps=300]   (kinetic energy of each body every 0.5 s of one drop)
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +22,21 @@ int main(int argc, char** argv) {
     });
     return 0;
   }
+  bool sleep = argc > 1 && std::string(argv[1]) == "--sleep";
+  if (sleep) {
+    --argc;
+    ++argv;
+  }
   int count = argc > 1 ? std::atoi(argv[1]) : 100;
   int steps = argc > 2 ? std::atoi(argv[2]) : 300;
+  int asleep = 0;
+  float latestSleep = 0;
   int failures = 0, unsettled = 0;
   float worstSpeed = 0, worstDistance = 0, worstEnergy = 0;
   for (int i = 0; i < count; ++i) {
-    RagdollDrop::Result r = RagdollDrop::Run((unsigned)i + 1, steps);
+    RagdollDrop::Result r = RagdollDrop::Run((unsigned)i + 1, steps, 0.02f, nullptr, sleep);
+    asleep += r.asleep;
+    if (r.asleep && r.asleepAt > latestSleep) latestSleep = r.asleepAt;
     bool bad = !r.finite || r.maxSpeed >= 30 || r.maxDistance >= 5;
     failures += bad;
     unsettled += r.finalEnergy >= 2;
@@ -41,5 +50,6 @@ int main(int argc, char** argv) {
   std::printf("%d drops of %d steps: %d out of bounds, %d not settled; worst speed %.2f, distance %.2f, "
               "final energy %.3f\n",
               count, steps, failures, unsettled, worstSpeed, worstDistance, worstEnergy);
+  if (sleep) std::printf("sleeping on: %d of %d asleep at the end, the last fell asleep at %.2f s\n", asleep, count, latestSleep);
   return failures == 0 ? 0 : 1;
 }

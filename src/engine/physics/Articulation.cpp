@@ -201,7 +201,6 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
     }
   }
   mb->finalizeMultiDof();
-  mb->setCanSleep(false);
   mb->setHasSelfCollision(false);
   mb->setLinearDamping(bodies[0]->linearDamping);
   mb->setAngularDamping(bodies[0]->angularDamping);
@@ -278,7 +277,6 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
     L.collider->setFriction(L.shapes.friction);
     L.collider->setRestitution(L.shapes.restitution);
     L.collider->setUserPointer(L.info.get());
-    L.collider->setActivationState(DISABLE_DEACTIVATION);
     bool fixed = i == 0 && bodies[0]->immovable;
     if (fixed) L.collider->setCollisionFlags(L.collider->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     int group = fixed ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter;
@@ -312,7 +310,63 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
   }
   for (auto& c : limits) world->addMultiBodyConstraint(c.get());
   dirty = false;
+  wasAsleep = false;
+  ApplySleepSettings();
   UpdateKinematics(true);
+}
+
+bool Articulation::Asleep() const {
+  // Bullet skips a multibody whose colliders its island manager marked sleeping.
+  return multiBody && !links.empty() && links[0].collider &&
+         links[0].collider->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Articulation::ApplySleepSettings() {
+  if (!multiBody) return;
+  bool canSleep = scene->sleepEnabled;
+  multiBody->setCanSleep(canSleep);
+  // Bullet's measure: the sum of squares of the root's velocities and of every joint velocity.
+  multiBody->setSleepThreshold(scene->sleepThreshold);
+  multiBody->setSleepTimeout(scene->sleepTime);
+  for (auto& L : links)
+    if (L.collider) L.collider->forceActivationState(canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+  if (!canSleep) wasAsleep = false;
+  multiBody->wakeUp();
+}
+
+void Articulation::WakeUp() {
+  if (!multiBody) return;
+  multiBody->wakeUp();
+  wasAsleep = false;
+  if (!scene->sleepEnabled) return;
+  for (auto& L : links)
+    if (L.collider) {
+      L.collider->setActivationState(ACTIVE_TAG);
+      L.collider->setDeactivationTime(0);
+    }
+}
+
+bool Articulation::AfterSubStep() {
+  bool asleep = Asleep();
+  if (asleep && !wasAsleep) {
+    // It rests from now on: what little motion it had is dropped, so that it neither creeps when
+    // it wakes nor reports a velocity while it sleeps.
+    btMultiBody* mb = multiBody.get();
+    mb->setBaseVel(btVector3(0, 0, 0));
+    mb->setBaseOmega(btVector3(0, 0, 0));
+    const btScalar zero[3] = {0, 0, 0};
+    for (int l = 0; l < mb->getNumLinks(); ++l) mb->setJointVelMultiDof(l, zero);
+    for (auto& L : links) L.info->preLinear = L.info->preAngular = btVector3(0, 0, 0);
+    velocitiesValid = false;
+    wasAsleep = true;
+    return true;
+  }
+  if (!asleep && wasAsleep) {
+    // Taken back in by its island (an awake body overlaps it): a real wake, with a new rest time.
+    WakeUp();
+    return true;
+  }
+  return !asleep;
 }
 
 void Articulation::EnsureKinematics() {
@@ -331,7 +385,10 @@ void Articulation::UpdateKinematics(bool writeNodes) {
   for (auto& L : links)
     if (L.collider) world->updateSingleAabb(L.collider.get());
   SyncTriggers();
-  if (!writeNodes) return;
+  if (writeNodes) WriteNodes();
+}
+
+void Articulation::WriteNodes() {
   for (size_t i = 0; i < links.size(); ++i) {
     Link& L = links[i];
     btTransform f = Frame((int)i);
@@ -471,6 +528,7 @@ void Articulation::SetJointPosition(int i, const ArticulationBody::ReducedSpace&
     multiBody->setJointPosMultiDof(i - 1, q);
   }
   kinematicsValid = velocitiesValid = dynamicsCacheValid = false;
+  WakeUp();
 }
 
 ArticulationBody::ReducedSpace Articulation::JointVelocity(int i) const {
@@ -488,6 +546,7 @@ void Articulation::SetJointVelocity(int i, const ArticulationBody::ReducedSpace&
   btScalar qd[3] = {v.values[0], v.values[1], v.values[2]};
   multiBody->setJointVelMultiDof(i - 1, qd);
   velocitiesValid = false;
+  WakeUp();
 }
 
 void Articulation::EnsureDynamicsCache() {
@@ -523,10 +582,12 @@ void Articulation::ApplyImpulse(int i, btVector3 point, btVector3 linear, btVect
     }
   }
   velocitiesValid = false;
+  WakeUp();
 }
 
 void Articulation::SetBodyVelocity(int i, btVector3 target, bool angularPart) {
   btMultiBody* mb = multiBody.get();
+  WakeUp();
   if (i == 0) {
     if (angularPart)
       mb->setBaseOmega(target);
@@ -579,6 +640,7 @@ void Articulation::SetMass(int i, float mass) {
     multiBody->getLink(i - 1).m_inertiaLocal = links[i].inertia;
   }
   dynamicsCacheValid = false;
+  WakeUp();
 }
 
 void Articulation::SetInertia(int i, btVector3 inertia) {
@@ -588,6 +650,7 @@ void Articulation::SetInertia(int i, btVector3 inertia) {
   else
     multiBody->getLink(i - 1).m_inertiaLocal = inertia;
   dynamicsCacheValid = false;
+  WakeUp();
 }
 
 btVector3 Articulation::WorldInertiaApply(int i, btVector3 v) {

@@ -70,6 +70,18 @@ class Articulation {
              const std::vector<Carried>& carried);
   void Release();
 
+  // --- sleeping ---
+  // Bullet has taken the articulation out of the simulation (it lay still for the scene's
+  // sleepTime); its bodies keep their pose and zero velocities until something wakes it.
+  bool Asleep() const;
+  // Puts it back into the simulation at once and restarts its rest time.
+  void WakeUp();
+  // Applies the scene's sleep settings (also after a change at run time).
+  void ApplySleepSettings();
+  // After a sub-step: notices the moments Bullet put it to sleep or took it back in (an awake body
+  // came close). Returns whether it was simulated in that sub-step.
+  bool AfterSubStep();
+
   // --- per-step work ---
   void ApplyPendingForces();
   void SnapshotVelocities();
@@ -78,6 +90,8 @@ class Articulation {
   void ClearPendingForces();
   // Updates link poses from joint state and writes every body's pose to its node.
   void UpdateKinematics(bool writeNodes);
+  // Writes every body's pose to its node from the current (valid) kinematics.
+  void WriteNodes();
 
   // --- queries ---
   int Find(const ArticulationBody* body) const;
@@ -110,6 +124,7 @@ class Articulation {
   bool kinematicsValid = false;
   bool velocitiesValid = false;
   bool dynamicsCacheValid = false;
+  bool wasAsleep = false;
   btAlignedObjectArray<btScalar> scratchR;
   btAlignedObjectArray<btVector3> scratchV;
   btAlignedObjectArray<btMatrix3x3> scratchM;

@@ -84,6 +84,8 @@ void ArticulationBody::SetJointForce(const ReducedSpace& value) {
   if (!Ensure()) return;
   pendingJointForce = value;
   pendingJointForce.dofCount = articulation->links[linkIndex + 1].dofs;
+  for (int k = 0; k < pendingJointForce.dofCount; ++k)
+    if (pendingJointForce.values[k] != 0) articulation->WakeUp();
 }
 
 // --- whole-articulation arrays ---
@@ -154,6 +156,7 @@ void ArticulationBody::SetJointPositions(const std::vector<float>& values) {
     Quaternion q = Quaternion::Exp({values[3], values[4], values[5]});
     a->multiBody->setBaseWorldTransform(btTransform(ToBt(q), btVector3(values[0], values[1], values[2])));
   }
+  a->WakeUp();
   a->UpdateKinematics(true);
 }
 void ArticulationBody::SetJointVelocities(const std::vector<float>& values) {
@@ -165,6 +168,7 @@ void ArticulationBody::SetJointVelocities(const std::vector<float>& values) {
     a->multiBody->setBaseOmega(btVector3(values[3], values[4], values[5]));
   }
   a->InvalidateVelocities();
+  a->WakeUp();
 }
 void ArticulationBody::SetJointForces(const std::vector<float>& values) {
   if (!Ensure()) return;
@@ -174,6 +178,7 @@ void ArticulationBody::SetJointForces(const std::vector<float>& values) {
     ArticulationBody* r = a->links[0].body;
     r->pendingForce = {values[0], values[1], values[2]};
     r->pendingTorque = {values[3], values[4], values[5]};
+    r->WakeIfNonZero(r->pendingForce, r->pendingTorque);
   }
 }
 void ArticulationBody::GetDofStartIndices(std::vector<int>& out) {
@@ -190,6 +195,7 @@ void ArticulationBody::TeleportRoot(Vector3 position, Quaternion rotation) {
   ArticulationBody* r = a->links[0].body;
   Vector3 com = position + rotation * Vector3::Scale(r->centerOfMass, r->GetNode()->LossyScale());
   a->multiBody->setBaseWorldTransform(ToBtTransform(com, rotation));
+  a->WakeUp();
   a->UpdateKinematics(true);
 }
 
@@ -240,13 +246,24 @@ void ArticulationBody::SetInertiaTensor(Vector3 value) {
   articulation->SetInertia(i, (value == Vector3::zero() ? articulation->links[i].shapes.inertia : ToBt(value)) * k);
 }
 
+// --- sleeping ---
+bool ArticulationBody::IsSleeping() { return Ensure() && articulation->Asleep(); }
+void ArticulationBody::WakeUp() {
+  if (Ensure()) articulation->WakeUp();
+}
+
 // --- forces ---
+void ArticulationBody::WakeIfNonZero(Vector3 force, Vector3 torque) {
+  // A controller that goes limp keeps calling with zeros; those must let the body sleep.
+  if (articulation && (force != Vector3::zero() || torque != Vector3::zero())) articulation->WakeUp();
+}
+
 void ArticulationBody::AddForce(Vector3 force, ForceMode mode) {
   if (!Ensure()) return;
   int i = linkIndex + 1;
   switch (mode) {
-    case ForceMode::Force: pendingForce += force; break;
-    case ForceMode::Acceleration: pendingForce += force * mass; break;
+    case ForceMode::Force: pendingForce += force; WakeIfNonZero(force, Vector3::zero()); break;
+    case ForceMode::Acceleration: pendingForce += force * mass; WakeIfNonZero(force, Vector3::zero()); break;
     case ForceMode::Impulse:
     case ForceMode::VelocityChange: {
       Vector3 j = mode == ForceMode::Impulse ? force : force * mass;
@@ -259,8 +276,11 @@ void ArticulationBody::AddTorque(Vector3 torque, ForceMode mode) {
   if (!Ensure()) return;
   int i = linkIndex + 1;
   switch (mode) {
-    case ForceMode::Force: pendingTorque += torque; break;
-    case ForceMode::Acceleration: pendingTorque += FromBt(articulation->WorldInertiaApply(i, ToBt(torque))); break;
+    case ForceMode::Force: pendingTorque += torque; WakeIfNonZero(Vector3::zero(), torque); break;
+    case ForceMode::Acceleration:
+      pendingTorque += FromBt(articulation->WorldInertiaApply(i, ToBt(torque)));
+      WakeIfNonZero(Vector3::zero(), torque);
+      break;
     case ForceMode::Impulse:
     case ForceMode::VelocityChange: {
       btVector3 j = mode == ForceMode::Impulse ? ToBt(torque) : articulation->WorldInertiaApply(i, ToBt(torque));
@@ -277,6 +297,7 @@ void ArticulationBody::AddForceAtPosition(Vector3 force, Vector3 position, Force
     case ForceMode::Force:
       pendingForce += force;
       pendingTorque += Vector3::Cross(position - com, force);
+      WakeIfNonZero(force, Vector3::zero());
       break;
     case ForceMode::Acceleration: AddForceAtPosition(force * mass, position, ForceMode::Force); break;
     case ForceMode::Impulse:

@@ -181,6 +181,12 @@ class ArticulationBody : public Component {
   Vector3 InertiaTensor();
   void SetInertiaTensor(Vector3 value);
 
+  // --- sleeping (PhysicsScene::sleepEnabled) ---
+  // Whether this body's articulation lies asleep, out of the simulation.
+  bool IsSleeping();
+  // Wakes the whole articulation; it must then rest for the scene's sleepTime again to sleep.
+  void WakeUp();
+
   // --- forces (world frame) ---
   void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
   void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
@@ -199,6 +205,8 @@ class ArticulationBody : public Component {
   friend class PhysicsScene::Internals;
   // Makes sure the articulation is built and current; false when the body takes no part now.
   bool Ensure();
+  // Wakes the articulation when a force or torque given to it is not zero.
+  void WakeIfNonZero(Vector3 force, Vector3 torque);
 
   int instanceId;
   PhysicsScene* scene = nullptr;

@@ -98,6 +98,9 @@ void PhysicsScene::CreateWorld() {
   filter = std::make_unique<LayerFilter>(this);
   world->getPairCache()->setOverlapFilterCallback(filter.get());
   appliedGravity = gravity;
+  appliedSleepEnabled = sleepEnabled;
+  appliedSleepThreshold = sleepThreshold;
+  appliedSleepTime = sleepTime;
   world->setGravity(ToBt(gravity));
   world->getSolverInfo().m_numIterations = solverIterations;
   // The multibody solver drops the split-impulse share of position recovery, which left joints
@@ -211,6 +214,11 @@ void PhysicsScene::Sync() {
     dirtyStatic.clear();
     for (Collider* c : list) Internals::BuildStatic(c);
   }
+  Internals::WakeAll(*this);
+}
+
+void PhysicsScene::Internals::WakeAll(PhysicsScene& s) {
+  for (auto& a : s.articulations) a->WakeUp();
 }
 
 void PhysicsScene::Internals::RebuildArticulations(PhysicsScene& s) {
@@ -330,12 +338,18 @@ void PhysicsScene::Internals::BuildStatic(Collider* c) {
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   c->staticObject->setCollisionFlags(flags);
+  // As Bullet marks its static rigid bodies: a pair of a static object and a sleeping body is then
+  // skipped by the narrow phase; awake bodies collide with it as before.
+  c->staticObject->setActivationState(ISLAND_SLEEPING);
   s->world->addCollisionObject(c->staticObject.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 }
 
 void PhysicsScene::Internals::ReleaseStatic(Collider* c) {
-  if (c->staticObject && c->scene && c->scene->world) c->scene->world->removeCollisionObject(c->staticObject.get());
+  if (c->staticObject && c->scene && c->scene->world) {
+    c->scene->world->removeCollisionObject(c->staticObject.get());
+    WakeAll(*c->scene);
+  }
   c->staticObject.reset();
   c->staticShape.reset();
   c->staticInfo.reset();
@@ -393,6 +407,7 @@ void PhysicsScene::Internals::Forget(RigidBody* rb) {
   PhysicsScene* s = rb->scene;
   if (!s) return;
   rb->Release();
+  WakeAll(*s);
   rb->scene = nullptr;
   PhysicsPending::Remove(s->rigidBodies, rb);
   for (Collider* c : s->colliders)
@@ -448,33 +463,48 @@ void PhysicsScene::Step(float dt) {
   if (!(gravity == appliedGravity)) {
     world->setGravity(ToBt(gravity));
     appliedGravity = gravity;
+    Internals::WakeAll(*this);
+  }
+  if (sleepEnabled != appliedSleepEnabled || sleepThreshold != appliedSleepThreshold || sleepTime != appliedSleepTime) {
+    appliedSleepEnabled = sleepEnabled;
+    appliedSleepThreshold = sleepThreshold;
+    appliedSleepTime = sleepTime;
+    for (auto& a : articulations) a->ApplySleepSettings();
   }
   world->getSolverInfo().m_numIterations = std::max(1, solverIterations);
   stepping = true;
   reports.clear();
   for (RigidBody* rb : rigidBodies) Internals::BeginKinematic(rb);
+  // Articulations Bullet simulated at some sub-step of this step; a sleeping one keeps its pose.
+  moved.assign(articulations.size(), false);
   for (int k = 0; k < n; ++k) {
     for (RigidBody* rb : rigidBodies) Internals::PreSubStep(rb, (float)(k + 1) / (float)n);
     for (auto& a : articulations) {
-      if (!a->multiBody) continue;
+      if (!a->multiBody || a->Asleep()) continue;
       a->SnapshotVelocities();
       a->ApplyPendingForces();
       a->SyncTriggers();
     }
     world->stepSimulation(h, 0, h);
     for (RigidBody* rb : rigidBodies) Internals::PostSubStep(rb);
-    for (auto& a : articulations) {
-      if (!a->multiBody) continue;
-      a->ClampVelocities();
-      a->InvalidateKinematics();
+    for (size_t i = 0; i < articulations.size(); ++i) {
+      Articulation& a = *articulations[i];
+      if (!a.multiBody || !a.AfterSubStep()) continue;
+      moved[i] = true;
+      a.ClampVelocities();
+      a.InvalidateKinematics();
     }
     Internals::GatherContacts(*this);
   }
   for (RigidBody* rb : rigidBodies) Internals::EndStep(rb);
-  for (auto& a : articulations) {
-    if (!a->multiBody) continue;
-    a->ClearPendingForces();
-    a->UpdateKinematics(true);
+  for (size_t i = 0; i < articulations.size(); ++i) {
+    Articulation& a = *articulations[i];
+    if (!a.multiBody) continue;
+    a.ClearPendingForces();
+    if (moved[i])
+      a.UpdateKinematics(true);
+    else
+      a.WriteNodes();
   }
   simulatedTime += total;
   stepping = false;

@@ -34,6 +34,9 @@ class PhysicsScene : public Component {
     v("subSteps", subSteps);
     v("solverIterations", solverIterations);
     v("queriesHitTriggers", queriesHitTriggers);
+    v("sleepEnabled", sleepEnabled);
+    v("sleepThreshold", sleepThreshold);
+    v("sleepTime", sleepTime);
   }
 
   // Casts "without length limit" use this distance.
@@ -53,6 +56,13 @@ class PhysicsScene : public Component {
   int solverIterations = 10;
   // Whether queries with QueryTriggers::UseGlobal hit trigger colliders.
   bool queriesHitTriggers = true;
+  // Articulations that lie still (the sum of squares of their root's linear and angular velocity
+  // and of all joint velocities below sleepThreshold for sleepTime seconds) leave the simulation
+  // until a force, impulse, velocity or pose set, a structural change or an awake body nearby
+  // wakes them. Forces of zero do not wake.
+  bool sleepEnabled = true;
+  float sleepThreshold = 0.01f;
+  float sleepTime = 1.0f;
 
   PhysicsScene();
   ~PhysicsScene() override;
@@ -113,6 +123,9 @@ class PhysicsScene : public Component {
   uint32_t layerMasks[32];
   double simulatedTime = 0;
   Vector3 appliedGravity;
+  bool appliedSleepEnabled = false;
+  float appliedSleepThreshold = 0;
+  float appliedSleepTime = 0;
   // Something changed since the last Sync (bodies, colliders, structure).
   bool dirty = true;
   bool structureDirty = true;
@@ -123,6 +136,7 @@ class PhysicsScene : public Component {
   std::vector<RigidBody*> rigidBodies;
   std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
+  std::vector<bool> moved;
   struct Report;
   std::vector<Report> reports;
   std::vector<Report> previousReports;

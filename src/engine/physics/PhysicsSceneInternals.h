@@ -19,6 +19,9 @@ class PhysicsScene::Internals {
   static void MarkDirty(PhysicsScene* s);
   static void MarkStructureDirty(PhysicsScene* s);
   static void MarkStaticDirty(Collider* c);
+  // Any change of the world (a body or static collider added, removed or rebuilt, gravity) may
+  // take away what a sleeping articulation rests on.
+  static void WakeAll(PhysicsScene& s);
   static void GatherContacts(PhysicsScene& s);
   static void Dispatch(PhysicsScene& s);
   // Rigid bodies' part of a step.

@@ -5,17 +5,19 @@
 #include <random>
 
 #include "engine/Node.h"
+#include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/TestCourse.h"
 #include "engine/physics/TestRagdoll.h"
 
 RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt,
-                                     const std::function<void(int, const TestRagdoll&)>& observe) {
+                                     const std::function<void(int, const TestRagdoll&)>& observe, bool sleep) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(-1, 1);
   auto root = std::make_unique<Node>("World");
   auto* scene = root->AddComponent<PhysicsScene>();
+  scene->sleepEnabled = sleep;
   TestCourse::Build(root.get(), 24, 24, 0.5f, 0.15f);
   Quaternion tilt = Quaternion::Euler(90 * u(rng), 180 * u(rng), 90 * u(rng));
   Vector3 start{u(rng), 3.4f, u(rng)};
@@ -41,6 +43,10 @@ RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt,
       r.maxDistance = std::fmax(r.maxDistance, std::fabs(p.y - start.y));
     }
     r.maxSpeed = std::fmax(r.maxSpeed, man.MaxSpeed());
+    bool asleep = man.hips->GetArticulation() && man.hips->GetArticulation()->Asleep();
+    if (asleep && !r.asleep) r.asleepAt = (i + 1) * dt;
+    if (!asleep) r.asleepAt = -1;
+    r.asleep = asleep;
     if (observe) observe(i, man);
   }
   r.finalEnergy = man.KineticEnergy();

@@ -15,8 +15,11 @@ class RagdollDrop {
     float maxDistance = 0;
     // Kinetic energy of the man at the end (J).
     float finalEnergy = 0;
+    // With sleeping on: whether the man sleeps at the end, and the time it fell asleep (s; -1 never).
+    bool asleep = false;
+    float asleepAt = -1;
   };
   // `observe`, when given, is called after every step with the step number and the man.
   static Result Run(unsigned seed, int steps = 300, float dt = 0.02f,
-                    const std::function<void(int, const TestRagdoll&)>& observe = nullptr);
+                    const std::function<void(int, const TestRagdoll&)>& observe = nullptr, bool sleep = false);
 };
