@@ -51,6 +51,8 @@ Json ManBench::Report::ToJson() const {
   j["max_body_speed"] = maxBodySpeed;
   j["foot_slip"] = footSlip;
   j["thrust_weight_ratio"] = thrustWeightRatio;
+  j["flight_share"] = flightShare;
+  j["steps_per_second"] = stepsPerSecond;
   j["force_factor"] = forceFactor;
   j["kinetic_energy"] = kineticEnergy;
   j["rest_time"] = restTime;
@@ -187,6 +189,22 @@ void ManBench::Step(bool pointerDown, Vector2 drag) {
   };
   slip(man->LandedL(), man->PressedL(), man->lowerLegL, man->LandPointL());
   slip(man->LandedR(), man->PressedR(), man->lowerLegR, man->LandPointR());
+  if (pointerDown && man->footL && man->footR) {
+    ++heldSteps;
+    // A sole more than this above the ground has left it; a walking person always has one foot down.
+    constexpr float kClear = 0.05f;
+    float heightL = HeightAboveGround(man->footL->Position()), heightR = HeightAboveGround(man->footR->Position());
+    if (heightL > kClear && heightR > kClear) ++flightSteps;
+    bool down[2] = {man->LandedL() && man->PressedL(), man->LandedR() && man->PressedR()};
+    float height[2] = {heightL, heightR};
+    for (int i = 0; i < 2; ++i) {
+      if (height[i] > kClear) footLifted[i] = true;
+      if (down[i] && footLifted[i]) {
+        ++touchdowns;
+        footLifted[i] = false;
+      }
+    }
+  }
 
   if (wasDown && !pointerDown) {
     releasedAt = Time();
@@ -214,6 +232,8 @@ ManBench::Report ManBench::CurrentReport() const {
   r.maxBodySpeed = maxSpeed;
   r.footSlip = slipSamples ? (float)(slipSum / slipSamples) : 0;
   r.thrustWeightRatio = thrustSamples ? (float)(thrustSum / thrustSamples) : 0;
+  r.flightShare = heldSteps ? (float)flightSteps / (float)heldSteps : 0;
+  r.stepsPerSecond = heldSteps ? (float)touchdowns / (heldSteps * kStep) : 0;
   r.forceFactor = man->ForceFactor();
   r.kineticEnergy = KineticEnergy(*man);
   r.restTime = restSince >= 0 && releasedAt >= 0 ? restSince - releasedAt : -1;

@@ -61,6 +61,10 @@ class ManBench : public IManLevel {
     float maxBodySpeed = 0;
     float footSlip = 0;
     float thrustWeightRatio = 0;
+    // Share of the held time with both feet clearly off the ground (a walk has none, a hop much).
+    float flightShare = 0;
+    // Foot touchdowns per second of held time: a person walks at about two.
+    float stepsPerSecond = 0;
     float forceFactor = 0;
     float kineticEnergy = 0;
     // Seconds from the last release until the kinetic energy stayed below 0.05 J (-1: never).
@@ -122,6 +126,11 @@ class ManBench : public IManLevel {
   int slipSamples = 0;
   double thrustSum = 0;
   int thrustSamples = 0;
+  int heldSteps = 0;
+  int flightSteps = 0;
+  int touchdowns = 0;
+  // Per foot: lifted clear of the ground since its last touchdown.
+  bool footLifted[2] = {false, false};
   float releasedAt = -1;
   float restSince = -1;
   bool wasDown = false;

@@ -134,6 +134,9 @@ bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
   CopyRenderState(GetNode(), cloneNode);
   ManPart* clonePart = cloneNode->GetComponent<ManPart>();
   clonePart->ManualStartForCutRoot(this, other, owner, (1 - k) * m, cutLevel + 1);
+  // The clone is a fresh articulation that would start at rest: a limb cut off mid-swing must fly
+  // on as it moved. Copied while the part still has all its children.
+  CopyMotion(GetNode(), cloneNode);
 
   RemoveCutBodies(this, worldPlane, keepFront);
   RemoveCutBodies(clonePart, worldPlane, !keepFront);
@@ -153,6 +156,24 @@ bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
     clonePart->body->AddForceAtPosition(-push, at, ForceMode::Impulse);
   }
   return true;
+}
+
+void ManPart::CopyMotion(Node* src, Node* dst) {
+  auto* from = src->GetComponent<ArticulationBody>();
+  auto* to = dst->GetComponent<ArticulationBody>();
+  if (from && to) {
+    if (to->IsRoot()) {
+      // Both bodies have their centre of mass at the same node-space point, so the root moves on
+      // exactly as the source body did there.
+      to->SetVelocity(from->Velocity());
+      to->SetAngularVelocity(from->AngularVelocity());
+    } else {
+      // Below the root the joints are the source's, so the same joint velocities give every body
+      // its world motion back.
+      to->SetJointVelocity(from->JointVelocity());
+    }
+  }
+  for (int i = 0; i < src->ChildCount() && i < dst->ChildCount(); ++i) CopyMotion(src->Child(i), dst->Child(i));
 }
 
 // The renderer's mesh and materials are not serialised fields, so a clone gets them from its source.

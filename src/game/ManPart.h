@@ -120,6 +120,8 @@ class ManPart : public Component, public ICollisionReceiver {
   static void RemoveCutBodies(ManPart* part, const Plane& worldPlane, bool removeBack);
   static void RemoveCutBodiesSub(Node* node, const Plane& worldPlane, bool removeBack);
   static void CopyRenderState(const Node* src, Node* dst);
+  // Gives the bodies of a fresh clone the motion of the bodies they were cloned from.
+  static void CopyMotion(Node* src, Node* dst);
   float MeshDeterminant() const;
   bool IsFootContact(const Collision& collision) const;
 

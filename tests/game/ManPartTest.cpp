@@ -13,6 +13,14 @@ struct ManPartTest : ::testing::Test {
   void SetUp() override { Resources::SetBuildSourceDir(TW_SOURCE_DIR); }
   // Every ManPart under the node, cut pieces included.
   static std::vector<ManPart*> Parts(Node* n) { return n->GetComponentsInChildren<ManPart>(); }
+  // The piece a cut put directly under the man's node (none before a cut).
+  static ManPart* CutOffPiece(ManDefault* man) {
+    Node* manNode = man->GetNode();
+    ManPart* piece = nullptr;
+    for (int i = 0; i < manNode->ChildCount(); ++i)
+      if (auto* p = manNode->Child(i)->GetComponent<ManPart>(); p && p != man->hips) piece = p;
+    return piece;
+  }
   static float TotalMass(Node* n) {
     float m = 0;
     for (ManPart* p : Parts(n)) m += p->Body()->Mass();
@@ -48,9 +56,7 @@ TEST_F(ManPartTest, PlaneThroughThighSplitsItAndThePiecesComeToRest) {
   ASSERT_TRUE(thigh->Cut(Plane(Vector3::up(), -mid.y), false));
 
   // The clone is a child of the man's node and carries the lower leg; the kept thigh lost it.
-  ManPart* piece = nullptr;
-  for (int i = 0; i < manNode->ChildCount(); ++i)
-    if (auto* p = manNode->Child(i)->GetComponent<ManPart>(); p && p != man->hips) piece = p;
+  ManPart* piece = CutOffPiece(man);
   ASSERT_NE(piece, nullptr);
   Node::FlushDestroyed();
   EXPECT_EQ(piece->CutLevel(), 1);
@@ -89,14 +95,43 @@ TEST_F(ManPartTest, SeparatingPushOfACutFarFromTheOriginDoesNotSpinThePieces) {
   Vector3 before = thigh->Body()->AngularVelocity();
   LogCapture log;
   ASSERT_TRUE(thigh->Cut(Plane(Vector3::up(), -mid.y), false));
-  ManPart* piece = nullptr;
-  for (int i = 0; i < man->GetNode()->ChildCount(); ++i)
-    if (auto* p = man->GetNode()->Child(i)->GetComponent<ManPart>(); p && p != man->hips) piece = p;
+  ManPart* piece = CutOffPiece(man);
   ASSERT_NE(piece, nullptr);
-  EXPECT_LT(piece->Body()->AngularVelocity().Magnitude(), 1);
+  EXPECT_LT((piece->Body()->AngularVelocity() - before).Magnitude(), 1);
   EXPECT_LT((thigh->Body()->AngularVelocity() - before).Magnitude(), 1);
   bench.Step(true, {});
   EXPECT_FALSE(log.Contains("RESET: "));
+}
+
+TEST_F(ManPartTest, PieceCutOffAWalkingLegFliesOnAsTheLegMoved) {
+  // Mid-stride the thigh and its lower leg swing at over a unit per second; the piece cut off them
+  // must carry that motion (a piece that starts at rest drops dead in the air). The separating push
+  // may add at most its own impulse over the piece's mass.
+  for (bool push : {false, true}) {
+    SCOPED_TRACE(push ? "with the separating push" : "without the push");
+    ManBench bench({});
+    ManDefault* man = bench.GetMan();
+    ManPart* thigh = man->thighL;
+    ManPart* shin = man->lowerLegL;
+    // Walk on until the thigh swings forward briskly.
+    for (int i = 0; i < 300 && (i < 50 || thigh->Body()->Velocity().Magnitude() < 1.5f); ++i) bench.Step(true, {});
+    Vector3 thighV = thigh->Body()->Velocity(), thighW = thigh->Body()->AngularVelocity();
+    Vector3 shinV = shin->Body()->Velocity();
+    ASSERT_GT(thighV.Magnitude(), 1.5f);
+    Vector3 mid = (thigh->Body()->AnchorWorldPosition() + shin->Body()->AnchorWorldPosition()) * 0.5f;
+    Vector3 axis = (shin->Body()->AnchorWorldPosition() - thigh->Body()->AnchorWorldPosition()).Normalized();
+    ASSERT_TRUE(thigh->Cut(Plane(axis, -Vector3::Dot(axis, mid)), !push));
+    ManPart* piece = CutOffPiece(man);
+    ASSERT_NE(piece, nullptr);
+    ManPart* pieceShin = piece->GetNode()->GetComponentsInChildren<ManPart>().back();
+    ASSERT_NE(pieceShin, piece);
+    float tolerance = 0.02f + (push ? thigh->separatingForce / piece->Body()->Mass() : 0);
+    EXPECT_LT((piece->Body()->Velocity() - thighV).Magnitude(), tolerance);
+    EXPECT_LT((pieceShin->Body()->Velocity() - shinV).Magnitude(), tolerance);
+    if (!push) {
+      EXPECT_LT((piece->Body()->AngularVelocity() - thighW).Magnitude(), 0.02f);
+    }
+  }
 }
 
 TEST_F(ManPartTest, PlaneMissingThePartFailsButCounts) {

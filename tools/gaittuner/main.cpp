@@ -41,14 +41,19 @@ struct Config {
   int seedBase = 0;
   // Sideways drag of the steering trials (a third of the screen's shorter side).
   float sideDrag = 1.0f / 3;
+  // The wide sideways drag of the steering trials (half the screen): he must drift hard and stay up.
+  float wideDrag = 0.5f;
   float upDrag = 0.5f;
   int subSteps = 0;
+  // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
+  std::vector<std::pair<std::string, float>> overrides;
 };
 
 struct Figures {
   float meanDistance = 0, minDistance = 1e9f;
   int falls = 0, resets = 0, deaths = 0;
   float maxSpeed = 0, slip = 0, thrust = 0;
+  float flight = 0, steps = 0;
 };
 
 struct Evaluation {
@@ -56,8 +61,8 @@ struct Evaluation {
   // With --scenarios in a search: upward drag on flat ground (as long as the flat trials) and a
   // sideways drag each way (10 s), with the mean drift towards the dragged side.
   bool steering = false;
-  Figures up, left, right;
-  float driftLeft = 0, driftRight = 0;
+  Figures up, left, right, wideLeft, wideRight;
+  float driftLeft = 0, driftRight = 0, driftWideLeft = 0, driftWideRight = 0;
   // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking.
   float releaseEnergy = 0;
   float score = 0;
@@ -85,7 +90,9 @@ std::vector<Param> Params() {
       {"cycleDelay", [](S& s) -> float& { return s.cycleDelay; }, 0.12f, 0.4f},
       {"effectiveLegLengthRatio", [](S& s) -> float& { return s.effectiveLegLengthRatio; }, 0.85f, 1.0f},
       {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
-      {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 40},
+      {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 100},
+      {"landFactorDecay", [](S& s) -> float& { return s.landFactorDecay; }, 0.5f, 25},
+      {"cycleSpeedUpdate", [](S& s) -> float& { return s.cycleSpeedUpdate; }, 0.05f, 5},
       {"assistThrustTargetSpeed", [](S& s) -> float& { return s.assistThrustTargetSpeed; }, 0.5f, 4},
       {"strideRadiusRatioMax", [](S& s) -> float& { return s.strideRadiusRatioMax; }, 0.1f, 0.6f},
       {"tiltCycleSpeedFactor", [](S& s) -> float& { return s.tiltCycleSpeedFactor; }, 0, 4},
@@ -99,7 +106,7 @@ std::vector<Param> SteeringParams() {
   using S = ManDefault::Settings;
   return {
       {"tiltX", [](S& s) -> float& { return s.tiltX; }, 2, 60},
-      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 35, 90},
+      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 10, 90},
   };
 }
 
@@ -114,29 +121,38 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
     f.maxSpeed = std::fmax(f.maxSpeed, r.maxBodySpeed);
     f.slip += r.footSlip / reports.size();
     f.thrust += r.thrustWeightRatio / reports.size();
+    f.flight += r.flightShare / reports.size();
+    f.steps += r.stepsPerSecond / reports.size();
   }
   return f;
 }
 
-// Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth it.
+// Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth
+// it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
+// The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts.
 float Score(const Evaluation& e, float seconds) {
   float norm = 20 / seconds;
+  auto gait = [](const Figures& f) {
+    return -120.0f * std::fmax(0.0f, f.slip - 0.45f) - 60.0f * std::fmax(0.0f, f.flight - 0.05f) -
+           4.0f * std::fmax(0.0f, f.steps - 3.0f);
+  };
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
-           15.0f * f.falls - 10.0f * f.resets - 120.0f * std::fmax(0.0f, f.slip - 0.5f) -
-           150.0f * std::fmax(0.0f, f.thrust - 0.15f) - 2.0f * std::fmax(0.0f, f.maxSpeed - 20);
+           15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.13f) -
+           2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f);
   };
   float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
   if (e.steering) {
     // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
-    // (4 units in 10 s counts in full) and never throws him over.
+    // (8 units in 10 s counts in full) and never throws him over, not even a drag of half the screen.
     auto steady = [](const Figures& f) {
       return -15.0f * f.falls - 10.0f * f.resets - 2.0f * std::fmax(0.0f, f.maxSpeed - 20) -
              30.0f * std::fmax(0.0f, f.slip - 0.5f);
     };
     score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
-    for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight}})
-      score += steady(f) + 2 * Mathf::Clamp(drift, -4.0f, 4.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
+    for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight},
+                            std::pair{e.wideLeft, e.driftWideLeft}, std::pair{e.wideRight, e.driftWideRight}})
+      score += steady(f) + Mathf::Clamp(drift, -8.0f, 8.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
     // Let go, he settles instead of sliding or rolling on.
     score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.05f);
   }
@@ -162,6 +178,8 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {0, cfg.upDrag}, cfg.seconds});
     kinds.push_back({0, {-cfg.sideDrag, 0}, 10});
     kinds.push_back({0, {cfg.sideDrag, 0}, 10});
+    kinds.push_back({0, {-cfg.wideDrag, 0}, 10});
+    kinds.push_back({0, {cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt});
   }
   return kinds;
@@ -252,7 +270,11 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.right = Summarise(group(4));
     for (const auto& r : group(3)) e.driftLeft -= r.distanceRight / n;
     for (const auto& r : group(4)) e.driftRight += r.distanceRight / n;
-    for (const auto& r : group(5)) e.releaseEnergy += r.kineticEnergy / n;
+    e.wideLeft = Summarise(group(5));
+    e.wideRight = Summarise(group(6));
+    for (const auto& r : group(5)) e.driftWideLeft -= r.distanceRight / n;
+    for (const auto& r : group(6)) e.driftWideRight += r.distanceRight / n;
+    for (const auto& r : group(7)) e.releaseEnergy += r.kineticEnergy / n;
   }
   e.score = Score(e, cfg.seconds);
   return e;
@@ -266,13 +288,14 @@ struct Release {
   float restTime = -1;        // from the release until he stayed below 0.05 J (-1: never)
 };
 
-void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
+void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
   int n = cfg.seeds;
   std::vector<Release> rel = ForkAll<Release>(
       n, cfg.threads,
       [&](int i) {
         ManBench::Options o;
         o.manTemplate = tpl;
+        o.settings = s;
         o.seed = cfg.seedBase + i + 1;
         o.subSteps = cfg.subSteps;
         ManBench bench(o);
@@ -314,6 +337,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
         [&](int i) {
           ManBench::Options o;
           o.manTemplate = tpl;
+          o.settings = s;
           o.seed = cfg.seedBase + i + 1;
           o.slopeDegrees = slope;
           o.subSteps = cfg.subSteps;
@@ -326,24 +350,29 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
     Figures f = Summarise(rs);
     float right = 0;
     for (auto& r : rs) right += r.distanceRight / rs.size();
-    std::printf("%-22s 10 s: forward %6.2f (min %6.2f) right %6.2f falls %d resets %d vmax %5.1f slip %4.2f thrust %4.2f\n",
-                label, f.meanDistance, f.minDistance, right, f.falls, f.resets, f.maxSpeed, f.slip, f.thrust);
+    std::printf("%-22s 10 s: forward %6.2f (min %6.2f) right %6.2f falls %d resets %d vmax %5.1f slip %4.2f thrust %4.2f "
+                "flight %4.2f steps/s %4.2f\n",
+                label, f.meanDistance, f.minDistance, right, f.falls, f.resets, f.maxSpeed, f.slip, f.thrust, f.flight,
+                f.steps);
   };
   line("no drag", dragRun({0, 0}, 0));
   line("drag up 0.5", dragRun({0, 0.5f}, 0));
   line("drag up 1", dragRun({0, 1}, 0));
   line("drag right 1/3", dragRun({cfg.sideDrag, 0}, 0));
   line("drag left 1/3", dragRun({-cfg.sideDrag, 0}, 0));
-  line("drag right 0.5", dragRun({0.5f, 0}, 0));
-  line("drag left 0.5", dragRun({-0.5f, 0}, 0));
+  line("drag right 0.5", dragRun({cfg.wideDrag, 0}, 0));
+  line("drag left 0.5", dragRun({-cfg.wideDrag, 0}, 0));
   line("drag right 1", dragRun({1, 0}, 0));
 }
 
 void Print(const char* label, const Evaluation& e) {
   auto f = [](const Figures& x) {
     char b[256];
-    std::snprintf(b, sizeof b, "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f",
-                  x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust);
+    std::snprintf(b, sizeof b,
+                  "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f flight %4.2f "
+                  "steps/s %4.2f",
+                  x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust, x.flight,
+                  x.steps);
     return std::string(b);
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
@@ -352,6 +381,10 @@ void Print(const char* label, const Evaluation& e) {
                 "%5.2f dist %5.2f falls %d\n",
                 e.up.meanDistance, e.up.falls, e.up.slip, e.driftLeft, e.left.meanDistance, e.left.falls,
                 e.driftRight, e.right.meanDistance, e.right.falls);
+  if (e.steering)
+    std::printf("           wide left: drift %5.2f dist %5.2f falls %d | wide right: drift %5.2f dist %5.2f falls %d\n",
+                e.driftWideLeft, e.wideLeft.meanDistance, e.wideLeft.falls, e.driftWideRight, e.wideRight.meanDistance,
+                e.wideRight.falls);
   if (e.steering) std::printf("           release: KE %.3f J 3 s after the force ran out\n", e.releaseEnergy);
   std::fflush(stdout);
 }
@@ -369,6 +402,28 @@ void WriteSettings(const ManDefault::Settings& s) {
   std::ofstream out(path);
   out << doc.dump(1) << "\n";
   std::printf("settings written to assets/Men/Default.json\n");
+}
+
+// The template's settings with the --set changes applied.
+ManDefault::Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
+  ManBench::Options o;
+  o.manTemplate = tpl;
+  ManBench probe(o);
+  ManDefault::Settings s = probe.GetMan()->settings;
+  if (cfg.overrides.empty()) return s;
+  FieldWriter w;
+  s.Fields(w);
+  Json doc = w.Document();
+  for (const auto& [name, value] : cfg.overrides) {
+    Json* at = &doc;
+    size_t start = 0;
+    for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) at = &(*at)[name.substr(start, dot - start)];
+    if (!at->contains(name.substr(start))) throw std::runtime_error("--set: no setting " + name);
+    (*at)[name.substr(start)] = value;
+  }
+  FieldReader r(doc);
+  s.Fields(r);
+  return s;
 }
 
 }  // namespace
@@ -390,6 +445,11 @@ int main(int argc, char** argv) {
     else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
     else if (arg("--substeps")) cfg.subSteps = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
+    else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
+    else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
+      std::string kv = argv[++i];
+      cfg.overrides.push_back({kv.substr(0, kv.find('=')), (float)std::atof(kv.c_str() + kv.find('=') + 1)});
+    }
     else if (arg("--drag") && i + 2 < argc) {
       cfg.drag.x = (float)std::atof(argv[++i]);
       cfg.drag.y = (float)std::atof(argv[++i]);
@@ -399,8 +459,9 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--write]"
-                  " [--scenarios [--side-drag X] [--up-drag Y]] [--trace SEED [--release T] [--drag X Y] [--parts]]\n"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--write]"
+                  " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
+                  " [--trace SEED [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
       return 2;
@@ -413,10 +474,12 @@ int main(int argc, char** argv) {
     std::printf("no template Men/Default\n");
     return 1;
   }
+  ManDefault::Settings base = BaseSettings(cfg, tpl);
   if (cfg.trace) {
     // One trial, printed every 0.5 s: where the hips are and how the man holds up.
     ManBench::Options o;
     o.manTemplate = tpl;
+    o.settings = base;
     o.seed = cfg.trace;
     o.slopeDegrees = cfg.slope;
     o.subSteps = cfg.subSteps;
@@ -455,17 +518,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cfg.scenarios && cfg.search == 0) {
-    Scenarios(cfg, tpl);
+    Scenarios(cfg, tpl, base);
     return 0;
   }
   bool steering = cfg.scenarios;
-  ManDefault::Settings best;
-  {
-    ManBench::Options o;
-    o.manTemplate = tpl;
-    ManBench probe(o);
-    best = probe.GetMan()->settings;
-  }
+  ManDefault::Settings best = base;
   Evaluation bestEval = Evaluate(cfg, tpl, best, steering);
   Print("base", bestEval);
 
@@ -499,6 +556,6 @@ int main(int argc, char** argv) {
   FieldWriter w;
   best.Fields(w);
   std::printf("%s\n", w.Document().dump().c_str());
-  if (cfg.write && cfg.search > 0) WriteSettings(best);
+  if (cfg.write && (cfg.search > 0 || !cfg.overrides.empty())) WriteSettings(best);
   return 0;
 }
