@@ -27,9 +27,13 @@ void Autopilot::Lift(float seconds) {
 
 void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, float deltaTime) {
   if (level != current) {
-    // A new level: lift the finger for a frame, as a person would between levels.
+    // A new level: lift the finger for a frame, as a person would between levels, and watch for
+    // stalls from the new start, not from where the last level ended.
     Release();
     current = level;
+    watchedParameter = level ? level->RoadParameter() : 0;
+    stallTimer = 0;
+    liftTimer = 0;
     return;
   }
   // The level found both when it started; searching its tree every frame cost more than steering.
@@ -40,8 +44,10 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     return;
   }
 
+  // The level finds the road at the man after every fixed step; asking the course again here cost
+  // as much as the level's own search, and the man has moved at most one step since.
   Vector3 p = player->CenterPosition();
-  float t = terrain->GetParameterizedPosition(p);
+  float t = level->RoadParameter();
   if (liftTimer > 0) {
     liftTimer -= deltaTime;
     watchedParameter = t;
@@ -56,8 +62,8 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     Lift(liftSeconds);
     return;
   }
-  Vector3 right = terrain->CalcInterpolatedPose(p, t) * Vector3::right();
-  offset = Vector3::Dot(p - terrain->GetRoadCenter(t), right);
+  Vector3 right = level->RoadPose() * Vector3::right();
+  offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
   float side = std::clamp(-steerGain * offset - steerDamping * sideSpeed, -maxSteer, maxSteer);
   float shorter = (float)std::max(1, std::min(screenWidth, screenHeight));

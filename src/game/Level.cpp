@@ -73,6 +73,7 @@ void Level::AdjustPlayerPosition(Vector3 forward) {
 void Level::UpdateRoadPose(Vector3 playerPos) {
   if (!terrain) return;
   float t = terrain->GetParameterizedPosition(playerPos);
+  roadParameter = t;
   roadCenter = terrain->GetRoadCenter(t);
   roadPose = terrain->CalcInterpolatedPose(playerPos, t);
   progress = terrain->GetProgress(t);
@@ -125,11 +126,10 @@ bool Level::TryGetGroundY(Vector3 p, float& yOut, bool excludeGoal) {
   PhysicsScene::Default().RaycastAll(p, Vector3::down(), found, PhysicsScene::kInfinity,
                                      PhysicsScene::kDefaultRaycastLayers, PhysicsScene::QueryTriggers::UseGlobal,
                                      [](const Collider& c) { return GetOwner<Ground>(c.GetNode()) != nullptr; });
-  // The hits come sorted by distance, ties in the world's order: the first counting one is the answer.
+  // The hits come sorted by distance, ties in the world's order, and all belong to a Ground: the
+  // first one that is not left out is the answer.
   for (const RaycastHit& hit : found) {
-    Node* n = hit.collider ? hit.collider->GetNode() : nullptr;
-    if (!GetOwner<Ground>(n)) continue;
-    if (excludeGoal && GetOwner<Goal>(n)) continue;
+    if (excludeGoal && GetOwner<Goal>(hit.collider->GetNode())) continue;
     yOut = hit.point.y;
     return true;
   }

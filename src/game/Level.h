@@ -96,6 +96,8 @@ class Level : public Component, public IManLevel {
   Enemy* GetEnemy() const { return enemy; }
   Goal* GetGoal() const { return goal; }
   float Progress() const { return progress; }
+  // Course parameter of the road point nearest the player, where RoadCenter and RoadPose were taken.
+  float RoadParameter() const { return roadParameter; }
   Vector3 RoadCenter() const { return roadCenter; }
   float RoadWidth() const { return roadWidth; }
   float FogDensity() const { return fogDensity; }
@@ -128,6 +130,7 @@ class Level : public Component, public IManLevel {
   Goal* goal = nullptr;
   Enemy* enemy = nullptr;
   float progress = 0;
+  float roadParameter = 0;
   Quaternion roadPose;
   Vector3 roadCenter;
   float roadWidth = 0;

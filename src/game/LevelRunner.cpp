@@ -1,6 +1,7 @@
 #include "game/LevelRunner.h"
 
 #include <cfloat>
+#include <chrono>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -110,12 +111,24 @@ void LevelRunner::PollInput() {
 
 void LevelRunner::FixedUpdate() {
   if (!level || !level->GetNode()->ActiveInHierarchy()) return;
+  using Clock = std::chrono::steady_clock;
   float dt = Time::FixedDeltaTime();
+  auto t0 = Clock::now();
   level->ManualFixedUpdate(dt, pointerState, options.enemySpeedControlFactor);
   routines->UpdateCamera(dt);
   rig->ManualFixedUpdate(dt);
+  auto t1 = Clock::now();
   PhysicsScene::Default().Step(dt);
+  auto t2 = Clock::now();
   report.SampleStep(level, dt);
+  ++times.steps;
+  times.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
+  times.physicsSeconds += std::chrono::duration<double>(t2 - t1).count();
+}
+
+double LevelRunner::EndWait() const {
+  if (!level || !level->End()) return 0;
+  return level->Cleared() ? 3.0 : (level->PlayerCrashed() ? 0.5 : 0.0);
 }
 
 void LevelRunner::Update() {
@@ -126,8 +139,7 @@ void LevelRunner::Update() {
   rig->ManualUpdate();
   if (!table || !level->End()) return;
   endTimer += Time::DeltaTime();
-  double wait = level->Cleared() ? 3.0 : (level->PlayerCrashed() ? 0.5 : 0.0);
-  if (endTimer < wait) return;
+  if (endTimer < EndWait()) return;
   if (level->Cleared()) ++levelIndex;
   auto prefab = table->LoadPrefab(levelIndex);
   if (!prefab || !Load(*prefab)) table.reset();

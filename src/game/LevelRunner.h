@@ -66,6 +66,9 @@ class LevelRunner : public Application::Root {
   // Plays the table's levels from `index` on, as the driver does: the next level 3 seconds after a
   // clear, the same one again after a death (half a second after a crash).
   void PlayTable(std::unique_ptr<LevelTable> table, int index);
+  // Seconds the driver lets the ended level run on before it loads the next one: the clear's
+  // banner, the crash's wait, or none after any other death (0 while the level has not ended).
+  double EndWait() const;
   // Index in the table of the level being played.
   int LevelIndex() const { return levelIndex; }
 
@@ -82,6 +85,16 @@ class LevelRunner : public Application::Root {
   // The autopilot's turn in the frame's input, after Input::BeginFrame. The runner installs a
   // polling hook that does both when the application has none.
   void PollInput();
+
+  // Wall time of the fixed steps since the last reset, split into the game's part (level, men,
+  // camera) and the physics step; benchmarks and tools read it.
+  struct StepTimes {
+    long steps = 0;
+    double gameSeconds = 0;
+    double physicsSeconds = 0;
+  };
+  const StepTimes& Times() const { return times; }
+  void ResetTimes() { times = {}; }
 
   void FixedUpdate() override;
   void Update() override;
@@ -101,6 +114,7 @@ class LevelRunner : public Application::Root {
   Velbo::HyperCasual::FullScreenInputHandler* handler = nullptr;
   Velbo::HyperCasual::PointerState pointerState;
   RunReport report;
+  StepTimes times;
   std::unique_ptr<LevelTable> table;
   int levelIndex = 0;
   double endTimer = 0;

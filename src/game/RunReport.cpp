@@ -37,12 +37,18 @@ void RunReport::SampleStep(const Level* lvl, float deltaTime) {
   if (lvl != watchedLevel) {
     watchedLevel = lvl;
     watchedCleared = false;
-    if (lvl) ++levelsStarted;
+    if (lvl && ++levelsStarted == 1 && lvl->terrain && lvl->terrain->GetMesh()) {
+      courseLength = lvl->terrain->RouteSpline().EndTime();
+      courseVertices = lvl->terrain->GetMesh()->VertexCount();
+    }
   }
   if (!lvl) return;
   if (lvl->Cleared() && !watchedCleared) {
     watchedCleared = true;
-    ++levelsCleared;
+    if (++levelsCleared == 1) {
+      firstClearSeconds = simSeconds;
+      firstClearTries = levelsStarted;
+    }
   }
   const Man* man = PlayerMan(*lvl);
   if (man != watchedMan) {

@@ -1,7 +1,7 @@
 #pragma once
 // What a headless run did, for tools and tests: the level, whether it was cleared, the man's state
-// and progress, simulated and wall-clock time, fixed steps, energy resets and the fastest body
-// part seen; written as one JSON object.
+// and progress, simulated and wall-clock time, fixed steps, energy resets, the fastest body part
+// seen, when the first clear came and the first course's size; written as one JSON object.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -27,6 +27,13 @@ class RunReport {
   // Over a run of several levels: levels begun and levels cleared.
   int levelsStarted = 0;
   int levelsCleared = 0;
+  // Simulated seconds from the run's start to its first clear (-1 without one), and the levels begun
+  // up to it, the cleared one included: 1 when the first level was cleared at the first try.
+  double firstClearSeconds = -1;
+  int firstClearTries = 0;
+  // The course of the run's first level: its length along the road and its mesh's vertices.
+  float courseLength = 0;
+  int courseVertices = 0;
 
   template <class V>
   void Fields(V& v) {
@@ -42,6 +49,10 @@ class RunReport {
     v("max_body_speed", maxBodySpeed);
     v("levels_started", levelsStarted);
     v("levels_cleared", levelsCleared);
+    v("first_clear_seconds", firstClearSeconds);
+    v("first_clear_tries", firstClearTries);
+    v("course_length", courseLength);
+    v("course_vertices", courseVertices);
   }
 
   RunReport();

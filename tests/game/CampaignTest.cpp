@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "game/Goal.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
@@ -50,16 +51,46 @@ TEST(Campaign, EveryLevelIsComplete) {
   }
 }
 
-// The first level as a player plays it: holding the screen, steering back to the middle.
-TEST(Campaign, AutopilotClearsTheFirstLevel) {
+// The teaching levels as a player plays them: holding the screen, steering back to the middle, each
+// cleared at the first try within 90 simulated seconds; the run report tells when.
+class CampaignLevel : public testing::TestWithParam<int> {};
+
+TEST_P(CampaignLevel, AutopilotClearsIt) {
   Application app;
   LevelRunner runner(app, {});
-  ASSERT_TRUE(runner.Load(LevelPath(1)));
+  ASSERT_TRUE(runner.Load(LevelPath(GetParam())));
   runner.autopilot.emplace();
   LogCapture logs;
+  double start = Time::GameTime();
   runner.RunUntilEnd(90);
+  double took = Time::GameTime() - start;
+  // The report sees the clear at the next fixed step.
+  runner.RunUntilEnd(0.1, 0.1);
   EXPECT_TRUE(runner.GetLevel()->Cleared());
+  EXPECT_EQ(runner.EndWait(), 3.0);
   EXPECT_EQ(logs.Count(LogType::Exception), 0);
+  // A level worth playing lasts a while.
+  EXPECT_GT(took, 15);
+  const RunReport& report = runner.Report();
+  EXPECT_EQ(report.firstClearTries, 1);
+  EXPECT_NEAR(report.firstClearSeconds, took, 0.05);
+}
+INSTANTIATE_TEST_SUITE_P(FirstTen, CampaignLevel, testing::Range(1, 11));
+
+// Levels played one after another in one run: the autopilot starts each one afresh, so that the
+// second level is not taken for a stall measured from where the first one ended.
+TEST(Campaign, AutopilotPlaysTheNextLevelAfresh) {
+  Application app;
+  LevelRunner runner(app, {});
+  runner.autopilot.emplace();
+  ASSERT_TRUE(runner.Load(LevelPath(1)));
+  runner.RunUntilEnd(90);
+  ASSERT_TRUE(runner.GetLevel()->Cleared());
+  int restarts = runner.autopilot->Restarts();
+  ASSERT_TRUE(runner.Load(LevelPath(2)));
+  runner.RunUntilEnd(6);
+  EXPECT_EQ(runner.autopilot->Restarts(), restarts);
+  EXPECT_GT(runner.GetLevel()->Progress(), 0.1f);
 }
 
 // Without a finger on the screen the man goes limp; the level ends only when he dies.

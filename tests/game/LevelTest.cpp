@@ -117,6 +117,7 @@ TEST_F(LevelFixture, StartPutsThePlayerOnTheRoadAndFindsItsPose) {
   EXPECT_NEAR(c.z, 4, 1e-3f);
   EXPECT_NEAR(c.y, 1.25f, 0.05f);
   EXPECT_NEAR(level->RoadCenter().z, 4, 1e-2f);
+  EXPECT_NEAR(level->RoadParameter(), 4, 1e-2f);
   EXPECT_NEAR(level->Progress(), 4.0f / 24, 1e-3f);
   EXPECT_NEAR((level->RoadPose() * Vector3::forward()).z, 1, 1e-4f);
   EXPECT_NEAR(level->RoadWidth(), 2 * (12 / (Mathf::PI / 3)) * std::sin(Mathf::PI / 6), 1e-3f);
@@ -132,6 +133,9 @@ TEST_F(LevelFixture, GroundProbeSeesTheGoalPadUnlessItIsLeftOut) {
   EXPECT_NEAR(y, 0, 1e-3f);
   EXPECT_FALSE(Level::TryGetGroundY({0, 50, 40}, y, false));
   EXPECT_EQ(y, -FLT_MAX);
+  // From inside the man, his own legs below are not ground: the road under them is.
+  ASSERT_TRUE(Level::TryGetGroundY(level->GetPlayer()->MassCenter(), y, true));
+  EXPECT_NEAR(y, 0, 0.1f);
 }
 
 TEST_F(LevelFixture, FallChecksByDeathConditionVersion) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/Levels/Campaign/Level01.json ... Level12.json: the first campaign.
 
-Plain courses without hazards that teach the controls: a short straight road first, then bumps,
+Plain courses without hazards that teach the controls: a straight road first, then bumps,
 curves, slopes, narrow stretches and gaps. Each course is a chain of control points; the last ones
 are flat and straight so that the finish pad lies on the road. Run from the repository root.
 """
@@ -13,9 +13,10 @@ OUT = os.path.join("assets", "Levels", "Campaign")
 
 # Road defaults: a shallow trough (60 degree arc) that gently turns a drifting man back inwards.
 ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.06, "meshUpOffset": 0}
-# The walking man still covers only about half a unit a second on average (he stalls now and then),
-# so every stretch is scaled down to keep each level well inside 90 seconds.
-SCALE = 0.7
+# Every stretch longer than a step is stretched by this: the autopilot walks about two units a second,
+# so the first level takes some 20 seconds and the longest about a minute, inside the 90 seconds a
+# level may last (tools/levelcheck/check_campaign.py plays them and tells).
+SCALE = 2.0
 
 
 def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
@@ -89,6 +90,11 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
     return tpl
 
 
+# Length of a gap along the road. Its two points space the mesh rows by the same, so that the hole is
+# one row strip of this length: wide enough to see and to trip a careless walker, narrow enough that
+# a man walking straight on steps over it.
+GAP = 0.35
+
 FLAT, WIDE, NARROW = {"bumpFactor": 0.02}, {"width": 14}, {"width": 5, "sectorAngle": 40}
 
 
@@ -109,23 +115,25 @@ LEVELS = [
                         (6, -10, 0, FLAT)]), {}),
     # 7: the road narrows.
     ("Level07", course([(8, 0, 0, WIDE), (8, 0, 0, {"width": 9}), (8, 0, 0, {"width": 6, "sectorAngle": 45}),
-                        (8, 0, 0, dict(FLAT, width=6, sectorAngle=45))]), {}),
+                        (8, 0, 0, {"width": 6, "sectorAngle": 45}), (8, 0, 0, dict(FLAT, width=6, sectorAngle=45))]),
+     {}),
     # 8: a narrow bend.
     ("Level08", course([(8, 0, 0, {"width": 8}), (8, 15, 0, NARROW), (8, 15, 0, NARROW), (8, 0, 0, NARROW),
-                        (6, 0, 0, dict(FLAT, width=7))]), {}),
-    # 9: a first gap, one step wide.
-    ("Level09", course([(10, 0, 0, FLAT), (0.5, 0, 0, FLAT), (8, 0, 0, FLAT), (8, 0, 0, FLAT)],), {"gaps": [1]}),
+                        (8, -15, 0, NARROW), (6, 0, 0, dict(FLAT, width=7))]), {}),
+    # 9: a first gap, a crack to step over.
+    ("Level09", course([(8, 0, 0, {}), (8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 0, FLAT), (8, 0, 0, FLAT)]),
+     {"gaps": [2]}),
     # 10: everything so far: a bend, a slope, a narrow stretch and a gap.
     ("Level10", course([(8, 0, 0, {}), (8, 20, 0, {}), (8, 0, 3, {"width": 8}), (6, -20, 0, {"width": 7}),
-                        (0.5, 0, 0, dict(FLAT, width=7)), (8, 0, 0, dict(FLAT, width=7)),
+                        (GAP, 0, 0, dict(FLAT, width=7)), (8, 0, 0, dict(FLAT, width=7)),
                         (6, 0, 0, dict(FLAT, width=8))]), {"gaps": [4]}),
     # 11: a long winding road.
     ("Level11", course([(8, 0, 0, {}), (8, 25, 0, {}), (8, -25, 0, {"width": 8}), (8, -25, 0, {"width": 7}),
                         (8, 25, 0, {"width": 7}), (8, 0, 0, dict(FLAT, width=8))]), {}),
-    # 12: a climb with two gaps on the way.
-    ("Level12", course([(8, 0, 0, FLAT), (0.5, 0, 0, FLAT), (8, 0, 3, {}), (8, 10, 3, {"width": 8}),
-                        (0.5, 0, 0, dict(FLAT, width=8)), (8, -10, 0, dict(FLAT, width=8)),
-                        (6, 0, 0, dict(FLAT, width=8))]), {"gaps": [1, 4]}),
+    # 12: a climb with two gaps on the way, the second one at the top after a short level run-up.
+    ("Level12", course([(8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 3, {}), (8, 10, 3, {"width": 8}),
+                        (4, 0, 0, dict(FLAT, width=8)), (GAP, 0, 0, dict(FLAT, width=8)),
+                        (8, -10, 0, dict(FLAT, width=8)), (6, 0, 0, dict(FLAT, width=8))]), {"gaps": [1, 5]}),
 ]
 
 
@@ -134,6 +142,7 @@ def main():
     for name, points, extra in LEVELS:
         for i in extra.get("gaps", []):
             points[i]["isGap"] = True
+            points[i]["tangentGridSize"] = points[i + 1]["tangentGridSize"] = GAP
         with open(os.path.join(OUT, name + ".json"), "w") as f:
             json.dump(level(name, points), f, indent=1, ensure_ascii=False)
             f.write("\n")

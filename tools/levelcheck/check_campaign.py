@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Plays the campaign's levels headless under the autopilot and prints what each run did.
+
+For every level index asked for, one run of the executable from that level, for --seconds of
+simulated time: whether the autopilot cleared it at the first try, when, the course's length and
+its vertex count. Then, with --full, one run through all levels in one process, which must log no
+exception. Exits non-zero when a level was not cleared in time or an exception was logged.
+
+    tools/levelcheck/check_campaign.py build/release/apps/tensewalk/tensewalk --levels 0-9
+Run from the repository root; pin it with taskset to keep it off busy cores.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+CAMPAIGN = os.path.join("assets", "Levels", "Campaign")
+FRAMES_PER_SECOND = 60
+
+
+def run(exe, index, seconds, frames=None):
+    with tempfile.TemporaryDirectory() as tmp:
+        report = os.path.join(tmp, "report.json")
+        frames = frames or int(seconds * FRAMES_PER_SECOND)
+        proc = subprocess.run([exe, "--headless", "--autopilot", "--level", str(index), "--frames", str(frames),
+                               "--report", report, "--data-dir", tmp],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        with open(report) as f:
+            result = json.load(f)
+    result["exceptions"] = [line for line in proc.stderr.splitlines() if line.startswith("[exception]")]
+    result["exit"] = proc.returncode
+    return result
+
+
+def parse_levels(text):
+    lo, _, hi = text.partition("-")
+    return list(range(int(lo), int(hi or lo) + 1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("exe", help="the tensewalk executable")
+    parser.add_argument("--levels", default="0-9", help="level indices, as N or N-M (default 0-9)")
+    parser.add_argument("--seconds", type=float, default=90, help="simulated seconds a level may take")
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--full", action="store_true", help="also play all levels in one process")
+    args = parser.parse_args()
+
+    levels = parse_levels(args.levels)
+    failed = False
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = dict(zip(levels, pool.map(lambda i: run(args.exe, i, args.seconds), levels)))
+    print("level  cleared  clear_s  length  vertices  exceptions")
+    for i in levels:
+        r = results[i]
+        length, vertices = r["course_length"], r["course_vertices"]
+        cleared = r["first_clear_tries"] == 1 and 0 <= r["first_clear_seconds"] <= args.seconds
+        failed |= not cleared or bool(r["exceptions"]) or r["exit"] != 0 or vertices > 65535
+        print("%5d  %-7s  %7.1f  %6.1f  %8d  %d" % (i + 1, cleared, r["first_clear_seconds"], length, vertices,
+                                                    len(r["exceptions"])))
+        for line in r["exceptions"]:
+            print("       " + line)
+    if args.full:
+        # Long enough to walk through every level once with the banners in between.
+        count = len([n for n in os.listdir(CAMPAIGN) if n.startswith("Level") and n.endswith(".json")])
+        r = run(args.exe, 0, 0, frames=int(count * (args.seconds + 4) * FRAMES_PER_SECOND))
+        print("full run: %d levels started, %d cleared, %.0f s simulated in %.1f s, %d exceptions" %
+              (r["levels_started"], r["levels_cleared"], r["sim_seconds"], r["wall_seconds"], len(r["exceptions"])))
+        for line in r["exceptions"]:
+            print("       " + line)
+        failed |= bool(r["exceptions"]) or r["exit"] != 0
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
