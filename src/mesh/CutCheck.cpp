@@ -1,6 +1,7 @@
 #include "mesh/CutCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -70,6 +71,31 @@ bool CutCheck::IsSliverOnly(const Face& face) {
   return e == face.FirstEdge() && face.IsDegenerated();
 }
 
+double CutCheck::ReflexHeight(const Face& face) {
+  // In double, so that the check's own rounding stays far below the tolerance.
+  auto d = [](Vector3 v) { return std::array<double, 3>{v.x, v.y, v.z}; };
+  auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  auto length = [](const std::array<double, 3>& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+  const std::array<double, 3> f = d(face.Normal());
+  double worst = 0;
+  const HalfEdge* e = face.FirstEdge();
+  for (int i = 0; i < face.EdgeCount() && e; ++i, e = e->Next()) {
+    std::array<double, 3> p = d(e->Prev()->BeginPosition()), q = d(e->BeginPosition()), r = d(e->EndPosition());
+    std::array<double, 3> a = sub(q, p), b = sub(r, q), chord = sub(r, p);
+    double turn = f[0] * (a[1] * b[2] - a[2] * b[1]) + f[1] * (a[2] * b[0] - a[0] * b[2]) +
+                  f[2] * (a[0] * b[1] - a[1] * b[0]);
+    if (turn >= 0) continue;
+    // The turn is twice the area of the triangle p q r, so over its longest side it is the
+    // triangle's smallest height: how far one of the three corners would have to move for the
+    // corner to be straight.
+    double longest = std::max({length(a), length(b), length(chord)});
+    worst = std::max(worst, -turn / longest);
+  }
+  return worst;
+}
+
 std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex, int& slivers) {
   if (piece.FaceCount() == 0) return "";
   std::string problems;
@@ -93,15 +119,11 @@ std::string CutCheck::CheckPiece(const Model& piece, Vector3 capNormal, int capL
     }
   }
   if (!piece.IsClosed(true)) problems += "not closed; ";
-  if (!piece.IsAllFaceConvex()) {
-    problems += "non-convex face";
-    for (const Face* f : piece.Faces())
-      if (!f->IsConvex()) {
-        problems += " " + f->Dump();
-        break;
-      }
-    problems += "; ";
-  }
+  for (const Face* f : piece.Faces())
+    if (ReflexHeight(*f) > ReflexTolerance) {
+      problems += "non-convex face " + f->Dump() + "; ";
+      break;
+    }
   int caps = 0;
   for (const Face* f : piece.Faces()) {
     if (f->PrimitiveListIndex() != capListIndex) continue;
@@ -169,7 +191,9 @@ std::unique_ptr<Model> CutCheck::RandomShape(uint32_t seed, std::string& descrip
     case 0: {
       int h = UniformInt(random, 3, 12), r = UniformInt(random, 1, 4);
       float radius = Uniform(random, 0.2f, 1.0f), height = Uniform(random, 0.5f, 3.0f);
-      float rounding = Uniform(random, 0.05f, 0.5f) * height;
+      // Rounding below half the height, so that the straight middle keeps a length: at half the
+      // height its quads would have no area, a broken shape before any cut.
+      float rounding = Uniform(random, 0.05f, 0.45f) * height;
       bool sharpen = UniformInt(random, 0, 1) == 1;
       Vector3 axis = UniformInt(random, 0, 1) == 0 ? Vector3::up() : RandomUnit(random);
       description = "capsule H=" + std::to_string(h) + " R=" + std::to_string(r) + (sharpen ? " flat" : " smooth");

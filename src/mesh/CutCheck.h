@@ -31,6 +31,19 @@ class CutCheck {
   // to at least 1e-5 cubic units, the rounding floor of pieces that small).
   static constexpr double VolumeTolerance = 1e-4;
 
+  // A corner this far (model units) from straight, turning against the face normal, makes a face
+  // non-convex (see ReflexHeight); nearer than that the turn's sign is rounding. It is the
+  // near-equality distance, the resolution of the whole model: validation calls points closer
+  // than that the same, the cut puts a corner that close to a crossing point onto the section,
+  // and the cap carving counts a corner that close to the line through its neighbours as
+  // straight. What consumes faces is blind to dents below it: the collider is the convex hull of
+  // the positions, the renderer's fan of such a face overlaps by less than that, and the next cut
+  // handles a plane passing that close to a corner by merging.
+  static constexpr double ReflexTolerance = 1e-5;
+  // How far the most reflex corner of `face` is from straight, turning against the face normal:
+  // the smallest distance one of it and its two neighbours would have to move to line up; 0 when
+  // no corner turns the wrong way. Every corner counts, the first and the last included.
+  static double ReflexHeight(const Face& face);
   // Problems of one piece whose new caps are the faces in `capListIndex` with normal `capNormal`;
   // empty when the piece is sound (an empty piece is sound).
   static std::string CheckPiece(const Model& piece, Vector3 capNormal, int capListIndex, int& slivers);

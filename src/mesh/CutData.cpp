@@ -70,8 +70,9 @@ void CutData::Bind(const Model& source, const Plane& plane) {
     float reach = 16.0f * std::numeric_limits<float>::epsilon() * magnitude;
     if (std::fabs(s) <= reach && (remap.empty() || remap[i] == (int)i)) nearPlane.TryEmplace(p, (int)i);
   }
+  sourceVertices = source.Vertices().data();
   vertexDistances.resize(source.Vertices().size());
-  for (size_t i = 0; i < vertexDistances.size(); ++i) vertexDistances[i] = Distance(source.Vertices()[i]);
+  RefreshSourceDistances();
   if (faceCopiesCapacity < source.faces.size()) {
     faceCopiesCapacity = source.faces.size();
     faceCopies = std::make_unique_for_overwrite<Face*[]>(faceCopiesCapacity);
@@ -126,6 +127,7 @@ void CutData::Reset() {
   sourcePositionCount = 0;
   lerpVertexCount = 0;
   sourcePositions = nullptr;
+  sourceVertices = nullptr;
   vertexDistances.clear();
   interpolated.clear();
   distances.clear();
@@ -149,11 +151,8 @@ CutData::Lease::~Lease() {
   if (!spareCutData) spareCutData = std::move(data);
 }
 
-void CutData::PutMergedCornersOnPlane() {
-  for (size_t k = 0; k < interpolated.size(); ++k) {
-    int r = Find(sourcePositionCount + (int)k);
-    if (r < sourcePositionCount) distances[(size_t)r] = 0.0f;
-  }
+void CutData::RefreshSourceDistances() {
+  for (size_t i = 0; i < vertexDistances.size(); ++i) vertexDistances[i] = Distance(sourceVertices[i]);
 }
 
 void CutData::SizeTables(const Model& frontModel, const Model& backModel) {

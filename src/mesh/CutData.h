@@ -109,9 +109,16 @@ class CutData {
   // get the keys after them, and an interpolated point equal to an existing one takes its key.
   // The signed distance of every source position is computed here, once.
   void Bind(const Model& source, const Plane& plane);
-  // After all crossings are known: the corners that crossing points were merged into lie on the
-  // section, so their distance becomes 0 for the loop walks.
-  void PutMergedCornersOnPlane();
+  // A source corner that a crossing point fell onto (merged, or equal by value) lies on the
+  // section: its distance becomes 0. True when that moved a source corner onto the plane.
+  bool PutOnPlaneIfCorner(int key) {
+    if (key >= sourcePositionCount || distances[(size_t)key] == 0.0f) return false;
+    distances[(size_t)key] = 0.0f;
+    return true;
+  }
+  // Gives the source vertices the distances of their positions again, after corners were put on
+  // the plane.
+  void RefreshSourceDistances();
   // The key of a source or interpolated position, after merging.
   int PositionKey(const VertexPosition* p) {
     int k = p->Index();
@@ -194,6 +201,7 @@ class CutData {
   int lerpVertexCount = 0;
   // The source's positions by key; interpolated points by key - sourcePositionCount.
   VertexPosition* const* sourcePositions = nullptr;
+  Vertex* const* sourceVertices = nullptr;  // by source vertex index
   std::vector<float> vertexDistances;  // by source vertex index
   std::vector<VertexPosition*> interpolated;
   // Signed distance and merge parent, by position key.

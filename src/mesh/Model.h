@@ -110,12 +110,13 @@ class Model {
   // closed with cap faces along the section. This model is only read. Throws std::runtime_error
   // with "Infinite loop", "Infinite loop detected." or "BAKANA" when a walk bound trips, or
   // "Cut face edge without pair" when a cap cannot be carved; the pieces are then incomplete.
-  // A crossing point within the near-equality distance of an end of its edge becomes that corner
-  // (which then lies on the section), so that no piece gets an edge too short to validate; a part
-  // of a face left without area is not made. When the plane crosses the model, open edges of a
-  // piece that lie in the plane are capped along with the section. The pieces find their copies
-  // of source vertices through the cut's tables: GetOrCreateVertexCopy on a piece knows only the
-  // cap vertices.
+  // A crossing point within the near-equality distance of an end of its edge becomes that corner,
+  // which then lies on the section for every face around it, so that no piece gets an edge too
+  // short to validate or a corner that rounding bends the wrong way; a part of a face left
+  // without area is not made. When the plane crosses the model, open edges of a piece that lie
+  // in the plane are capped along with the section. The pieces find their copies of source
+  // vertices through the cut's tables: GetOrCreateVertexCopy on a piece knows only the cap
+  // vertices.
   void Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
            Vector2 cutFaceUvCenter, float cutFaceUvScale) const;
 
@@ -141,7 +142,10 @@ class Model {
 
   // Steps of the cut, run on the piece being built.
   static CutData::Crossing FindCrossing(const Face& srcFace, float t, CutData& cutData);
-  static void MergeCrossingsIntoCorners(CutData& cutData);
+  // Merges crossing points within the near-equality distance of an end of their edge into it and
+  // puts every corner a crossing point fell onto on the plane; returns how many corners that put
+  // on the plane.
+  static int MergeCrossingsIntoCorners(CutData& cutData);
   static void CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const CutData::Crossing& c,
                             CutData& cutData);
   Face* AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::EdgeSet& cutEdges);

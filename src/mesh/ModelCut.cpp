@@ -33,29 +33,81 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
   // uses them.
   cutData.faceSides.resize(faces.size());
   size_t wholeFaces[2] = {0, 0}, wholeEdges[2] = {0, 0}, crossingEdges = 0;
-  for (const Face* face : faces) {
-    bool hasFront = false, hasBack = false;
-    const HalfEdge* e = face->FirstEdge();
-    for (int i = 0; i < face->EdgeCount(); ++i, e = e->Next()) {
-      float s = cutData.SourceDistance(e->Begin());
+  bool cornerOnPlane = false;
+  // The side of a face by the signed distances of its corners; a face with no corner off the
+  // plane lies in it and goes to the piece its normal faces away from.
+  auto sideOf = [&](const Face& face, auto distance) {
+    bool hasFront = false, hasBack = false, hasOn = false;
+    const HalfEdge* e = face.FirstEdge();
+    for (int i = 0; i < face.EdgeCount(); ++i, e = e->Next()) {
+      float s = distance(e->Begin());
       if (s > t) hasFront = true;
       else if (s < -t) hasBack = true;
+      else hasOn = true;
     }
-    Side side = hasFront && hasBack ? Side::Both
-                : hasFront          ? Side::Front
-                : hasBack           ? Side::Back
-                : Vector3::Dot(plane.normal, face->Normal()) > 0.0f ? Side::Back
-                                                                    : Side::Front;
-    cutData.faceSides[(size_t)face->Index()] = side;
-    if (side == Side::Both) {
-      cutData.crossings.push_back(FindCrossing(*face, t, cutData));
-      crossingEdges += (size_t)face->EdgeCount();
+    cornerOnPlane |= hasOn;
+    return hasFront && hasBack ? Side::Both
+           : hasFront          ? Side::Front
+           : hasBack           ? Side::Back
+           : Vector3::Dot(plane.normal, face.Normal()) > 0.0f ? Side::Back
+                                                               : Side::Front;
+  };
+  auto addWhole = [&](const Face& face, Side side) {
+    ++wholeFaces[(int)side];
+    wholeEdges[(int)side] += (size_t)face.EdgeCount();
+  };
+  auto sortFaces = [&] {
+    for (const Face* face : faces) {
+      Side side = sideOf(*face, [&](const Vertex* v) { return cutData.SourceDistance(v); });
+      cutData.faceSides[(size_t)face->Index()] = side;
+      if (side == Side::Both) {
+        cutData.crossings.push_back(FindCrossing(*face, t, cutData));
+        crossingEdges += (size_t)face->EdgeCount();
+      } else {
+        addWhole(*face, side);
+      }
+    }
+  };
+  sortFaces();
+  // Whether the plane crosses the model at all, even where every crossing fell onto a corner.
+  const bool crossesModel = !cutData.crossings.empty();
+  // A corner that a crossing point fell onto lies on the section, for every face around it, and
+  // the faces are sorted again with it on the plane. Otherwise a face whose other crossing point
+  // lies on an edge of that corner keeps that point as a corner on the straight line between its
+  // neighbours, which rounding may bend the wrong way. The crossing points are made once per
+  // cut, so the second sorting finds the same ones, none of them on a corner.
+  if (int onSection = MergeCrossingsIntoCorners(cutData)) {
+    if (onSection < 3 && !cornerOnPlane) {
+      // Only faces with a corner off the plane on each side can change: a face that did not cross
+      // keeps a corner off the plane, since fewer than three corners moved onto it and no other
+      // corner lies in it.
+      size_t kept = 0;
+      for (const CutData::Crossing& c : cutData.crossings) {
+        const Face& face = *c.entry->Face();
+        bool moved = false;
+        Side side = sideOf(face, [&](const Vertex* v) {
+          float s = cutData.Distance(v);
+          moved |= s != cutData.SourceDistance(v);
+          return s;
+        });
+        cutData.faceSides[(size_t)face.Index()] = side;
+        if (!moved) {
+          cutData.crossings[kept++] = c;
+        } else if (side == Side::Both) {
+          cutData.crossings[kept++] = FindCrossing(face, t, cutData);
+        } else {
+          crossingEdges -= (size_t)face.EdgeCount();
+          addWhole(face, side);
+        }
+      }
+      cutData.crossings.resize(kept);
     } else {
-      ++wholeFaces[(int)side];
-      wholeEdges[(int)side] += (size_t)face->EdgeCount();
+      wholeFaces[0] = wholeFaces[1] = wholeEdges[0] = wholeEdges[1] = crossingEdges = 0;
+      cutData.crossings.clear();
+      cutData.RefreshSourceDistances();
+      sortFaces();
     }
   }
-  MergeCrossingsIntoCorners(cutData);
 
   // Step 2: the pieces, face by face in source order.
   cutData.SizeTables(front, back);
@@ -91,7 +143,7 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
     // only such parts, or run only along existing edges in the plane. Once the plane crosses the
     // model at all, the piece's open edges in the plane are section edges too; after the ones the
     // parts made, so that those start the loops.
-    if (crossings > 0)
+    if (crossesModel)
       piece.openEdges.ForEach([&](const PositionPair&, HalfEdge* e) {
         auto on = [&](const HalfEdge* x) {
           float s = cutData.PieceDistance(tables, x->Begin()->VertexPosition(), plane);
@@ -139,12 +191,14 @@ CutData::Crossing Model::FindCrossing(const Face& srcFace, float t, CutData& cut
   return c;
 }
 
-void Model::MergeCrossingsIntoCorners(CutData& cutData) {
+int Model::MergeCrossingsIntoCorners(CutData& cutData) {
   // A plane within rounding of a corner crosses the corner's edges at points closer to it than
   // validation tells apart: such a point is the corner, which then lies on the section, and the
   // sliver of each face between them goes. (Crossing points that come out exactly equal are
-  // already one position by their key.) Only points on their own edge are merged, so every part
-  // keeps its corners on the boundary of its convex source face and stays convex.
+  // already one position by their key, and one that comes out exactly at a corner near the plane
+  // is that corner.) Only points on their own edge are merged, so every part keeps its corners on
+  // the boundary of its convex source face and stays convex.
+  int onSection = 0;
   for (const CutData::Crossing& c : cutData.crossings) {
     for (auto [point, edge, isNew] : {std::tuple{c.entryPoint, c.entry, c.entryIsNew},
                                       std::tuple{c.exitPoint, c.exit, c.exitIsNew}}) {
@@ -157,9 +211,10 @@ void Model::MergeCrossingsIntoCorners(CutData& cutData) {
           break;
         }
       }
+      if (cutData.PutOnPlaneIfCorner(cutData.PositionKey(point))) ++onSection;
     }
   }
-  cutData.PutMergedCornersOnPlane();
+  return onSection;
 }
 
 void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFace, const CutData::Crossing& c,

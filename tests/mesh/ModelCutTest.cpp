@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/Log.h"
 #include "mesh/CutCheck.h"
 #include "mesh/Model.h"
@@ -268,4 +270,40 @@ TEST(ModelCut, ReusedWorkingDataLeavesNothingBehindForTheNextCut) {
   Pieces broken;
   EXPECT_THROW(capsule->Cut(broken.front, broken.back, Plane({0, 1, 0}, 0), 0, 1, {0, 0}, 1), std::runtime_error);
   EXPECT_EQ(fingerprints(*small), first);
+}
+
+TEST(ModelCut, CornerACrossingFallsOntoIsOnThePlaneForEveryFaceAroundIt) {
+  // A tetrahedron whose apex lies 5e-6 in front of the plane y = 0, its edges down to the base at
+  // different slopes: the crossing on the edge to the first base corner falls within the
+  // near-equality distance of the apex, the one on the longer edge to the second (1.5e-5 away)
+  // does not. The apex is then on the plane for every face around it, so no face keeps that second
+  // crossing point as a corner on the straight line between the apex and the base (where rounding
+  // may bend it the wrong way): the whole tetrahedron goes to the back piece, as it was. The third
+  // base corner lies below the plane, or on it.
+  for (float thirdY : {-1.0f, 0.0f}) {
+    const Vector3 apex(0, 5e-6f, 0);
+    std::vector<Vector3> p = {apex, {0.3f, -1, 0}, {-2.8f, -1, 0.5f}, {0, thirdY, -1}};
+    Vector3 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
+    std::vector<int> indices;
+    for (auto [a, b, c] : {std::tuple{0, 1, 2}, std::tuple{0, 2, 3}, std::tuple{0, 3, 1}, std::tuple{1, 3, 2}}) {
+      bool outward = Vector3::Dot(Vector3::Cross(p[b] - p[a], p[c] - p[b]), p[a] - centre) > 0;
+      indices.insert(indices.end(), {a, outward ? b : c, outward ? c : b});
+    }
+    std::vector<Model::PrimitiveList> lists;
+    lists.emplace_back(Model::PrimitiveType::Triangles, indices);
+    Model tetrahedron("t", p, {}, {}, {}, {}, lists);
+    ASSERT_TRUE(tetrahedron.IsClosed(true));
+    Pieces pieces;
+    tetrahedron.Cut(pieces.front, pieces.back, Plane({0, 1, 0}, 0), 0, 1, {0, 0}, 1);
+    EXPECT_EQ(pieces.front.FaceCount(), 0) << thirdY;
+    ASSERT_EQ(pieces.back.FaceCount(), 4) << thirdY;
+    EXPECT_EQ(pieces.back.VertexPositions().size(), 4u) << thirdY;
+    for (const Face* f : pieces.back.Faces()) {
+      EXPECT_EQ(f->EdgeCount(), 3);
+      EXPECT_EQ(CutCheck::ReflexHeight(*f), 0.0);
+    }
+    EXPECT_TRUE(pieces.back.IsClosed(true));
+    EXPECT_TRUE(pieces.back.Validate());
+    EXPECT_NEAR(pieces.back.CalcVolume(), tetrahedron.CalcVolume(), 1e-6f);
+  }
 }
