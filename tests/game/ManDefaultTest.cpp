@@ -65,16 +65,19 @@ TEST_F(ManDefaultBenchTest, ReleaseGoesLimpAndCollapses) {
   EXPECT_LT(r.maxBodySpeed, 20);
 }
 
-// Limp means at rest soon after the collapse: no limb twitching or kicking on the ground.
+// Limp means at rest soon after the collapse: no limb twitching, creeping or toppling on the ground.
+// How he falls differs from start to start, so every one of the tuner's eight starts must settle.
 TEST_F(ManDefaultBenchTest, ReleasedManComesToRest) {
-  ManBench::Options o;
-  o.seed = 5;
-  ManBench bench(o);
-  ManBench::Script script{{{0, true, {}}, {2, false, {}}}};
-  float relax = 1 / bench.GetMan()->settings.relaxSpeed;
-  ManBench::Report r = bench.Run(script, (int)((2 + relax + 3) / ManBench::kStep));
-  EXPECT_LT(r.kineticEnergy, 0.05f);
-  EXPECT_EQ(r.energyResets, 0);
+  for (int seed = 1; seed <= 8; ++seed) {
+    ManBench::Options o;
+    o.seed = seed;
+    ManBench bench(o);
+    ManBench::Script script{{{0, true, {}}, {2, false, {}}}};
+    float relax = 1 / bench.GetMan()->settings.relaxSpeed;
+    ManBench::Report r = bench.Run(script, (int)((2 + relax + 3) / ManBench::kStep));
+    EXPECT_LT(r.kineticEnergy, 0.05f) << "start " << seed;
+    EXPECT_EQ(r.energyResets, 0) << "start " << seed;
+  }
 }
 
 TEST_F(ManDefaultBenchTest, BenchGroundIsDrawnAndFadesIntoTheSky) {

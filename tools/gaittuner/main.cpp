@@ -33,6 +33,8 @@ struct Config {
   uint32_t searchSeed = 1;
   bool write = false;
   int trace = 0;
+  // Seconds between the lines of a trace.
+  float traceEvery = 0.5f;
   bool parts = false;
   bool scenarios = false;
   float release = -1;
@@ -63,8 +65,11 @@ struct Evaluation {
   bool steering = false;
   Figures up, left, right, wideLeft, wideRight;
   float driftLeft = 0, driftRight = 0, driftWideLeft = 0, driftWideRight = 0;
-  // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking.
+  // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking
+  // (over four times as many starts as the other trials).
   float releaseEnergy = 0;
+  // How many starts are still near the rest limit (0.05 J) then: every start must come to rest.
+  int releaseRestless = 0;
   float score = 0;
 };
 
@@ -153,8 +158,9 @@ float Score(const Evaluation& e, float seconds) {
     for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight},
                             std::pair{e.wideLeft, e.driftWideLeft}, std::pair{e.wideRight, e.driftWideRight}})
       score += steady(f) + Mathf::Clamp(drift, -8.0f, 8.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
-    // Let go, he settles instead of sliding or rolling on.
-    score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.05f);
+    // Let go, he settles instead of sliding or rolling on, in every start: one restless start costs
+    // as much as a fall in a third of them.
+    score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
   }
   return score;
 }
@@ -166,7 +172,12 @@ struct TrialKind {
   float seconds;
   // When the finger is lifted (never, if negative).
   float releaseAt = -1;
+  // Starts per start of the other kinds: going limp is a throw of the dice and needs more of them.
+  int startsFactor = 1;
 };
+
+// Below this kinetic energy a limp man counts as lying still.
+constexpr float kRestEnergy = 0.05f;
 
 // Held for 2 s, then let go: the force factor runs out in 1 s, and 3 s after that he should lie still.
 constexpr float kReleaseAt = 2;
@@ -180,7 +191,7 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {cfg.sideDrag, 0}, 10});
     kinds.push_back({0, {-cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {cfg.wideDrag, 0}, 10});
-    kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt});
+    kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt, 4});
   }
   return kinds;
 }
@@ -256,10 +267,20 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
                     bool steering) {
   std::vector<TrialKind> kinds = TrialKinds(cfg, steering);
   int n = cfg.seeds;
+  // Trial i of kind k runs start i - first[k].
+  std::vector<int> first = {0};
+  for (const TrialKind& k : kinds) first.push_back(first.back() + n * k.startsFactor);
   std::vector<ManBench::Report> reports = ForkAll<ManBench::Report>(
-      n * (int)kinds.size(), cfg.threads, [&](int i) { return RunTrial(cfg, tpl, s, kinds[i / n], i % n); },
+      first.back(), cfg.threads,
+      [&](int i) {
+        size_t k = 0;
+        while (i >= first[k + 1]) ++k;
+        return RunTrial(cfg, tpl, s, kinds[k], i - first[k]);
+      },
       CrashReport());
-  auto group = [&](int k) { return std::vector<ManBench::Report>(reports.begin() + k * n, reports.begin() + (k + 1) * n); };
+  auto group = [&](int k) {
+    return std::vector<ManBench::Report>(reports.begin() + first[k], reports.begin() + first[k + 1]);
+  };
   Evaluation e;
   e.flat = Summarise(group(0));
   e.slope = Summarise(group(1));
@@ -274,7 +295,11 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.wideRight = Summarise(group(6));
     for (const auto& r : group(5)) e.driftWideLeft -= r.distanceRight / n;
     for (const auto& r : group(6)) e.driftWideRight += r.distanceRight / n;
-    for (const auto& r : group(7)) e.releaseEnergy += r.kineticEnergy / n;
+    std::vector<ManBench::Report> released = group(7);
+    for (const auto& r : released) {
+      e.releaseEnergy += r.kineticEnergy / released.size();
+      e.releaseRestless += r.kineticEnergy >= kRestEnergy * 0.8f;
+    }
   }
   e.score = Score(e, cfg.seconds);
   return e;
@@ -286,6 +311,8 @@ struct Release {
   float energyAt3 = 0;        // kinetic energy 3 s after that
   float maxSpeedLate = 0;     // fastest part between 1 s and 3 s after it
   float restTime = -1;        // from the release until he stayed below 0.05 J (-1: never)
+  float lastJolt = -1;        // from the force factor's zero until the last step above 1 J
+  char mover[16] = "";        // the part with the most kinetic energy 3 s after the zero
 };
 
 void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
@@ -309,7 +336,16 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
           if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
             for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
               r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
-          if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetMan()) > 1) r.lastJolt = t - zero;
+          if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) {
+            r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+            float most = -1;
+            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+              if (p->Body()->KineticEnergy() > most) {
+                most = p->Body()->KineticEnergy();
+                std::snprintf(r.mover, sizeof r.mover, "%s", p->GetNode()->Name().c_str());
+              }
+          }
         }
         r.zeroAfter = zero - 2;
         r.restTime = bench.CurrentReport().restTime;
@@ -320,6 +356,8 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
   int never = 0;
   std::printf("release KE at 3 s by seed:");
   for (const Release& r : rel) std::printf(" %.3f", r.energyAt3);
+  std::printf("\nrelease by seed, last step above 1 J after the zero and the most moving part at 3 s:");
+  for (const Release& r : rel) std::printf(" %.2f s %s,", r.lastJolt, r.mover);
   std::printf("\n");
   for (const Release& r : rel) {
     meanE += r.energyAt3 / n;
@@ -385,7 +423,9 @@ void Print(const char* label, const Evaluation& e) {
     std::printf("           wide left: drift %5.2f dist %5.2f falls %d | wide right: drift %5.2f dist %5.2f falls %d\n",
                 e.driftWideLeft, e.wideLeft.meanDistance, e.wideLeft.falls, e.driftWideRight, e.wideRight.meanDistance,
                 e.wideRight.falls);
-  if (e.steering) std::printf("           release: KE %.3f J 3 s after the force ran out\n", e.releaseEnergy);
+  if (e.steering)
+    std::printf("           release: KE %.3f J 3 s after the force ran out, %d starts not at rest\n", e.releaseEnergy,
+                e.releaseRestless);
   std::fflush(stdout);
 }
 
@@ -440,6 +480,7 @@ int main(int argc, char** argv) {
     else if (arg("--sigma")) cfg.sigma = (float)std::atof(argv[++i]);
     else if (arg("--search-seed")) cfg.searchSeed = (uint32_t)std::atoi(argv[++i]);
     else if (arg("--trace")) cfg.trace = std::atoi(argv[++i]);
+    else if (arg("--trace-every")) cfg.traceEvery = (float)std::atof(argv[++i]);
     else if (arg("--seed-base")) cfg.seedBase = std::atoi(argv[++i]);
     else if (arg("--side-drag")) cfg.sideDrag = (float)std::atof(argv[++i]);
     else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
@@ -461,7 +502,7 @@ int main(int argc, char** argv) {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
-                  " [--trace SEED [--release T] [--drag X Y] [--parts]]\n"
+                  " [--trace SEED [--trace-every S] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
       return 2;
@@ -476,7 +517,7 @@ int main(int argc, char** argv) {
   }
   ManDefault::Settings base = BaseSettings(cfg, tpl);
   if (cfg.trace) {
-    // One trial, printed every 0.5 s: where the hips are and how the man holds up.
+    // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench::Options o;
     o.manTemplate = tpl;
     o.settings = base;
@@ -491,20 +532,22 @@ int main(int argc, char** argv) {
         std::printf("%s mass %.2f inertia (%.4f %.4f %.4f)\n", p->GetNode()->Name().c_str(), p->Body()->Mass(), in.x,
                     in.y, in.z);
       }
+    int every = std::max(1, (int)std::lround(cfg.traceEvery / ManBench::kStep));
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
       bench.Step(cfg.release < 0 || bench.Time() < cfg.release, cfg.drag);
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
                       p->Body()->Velocity().Magnitude());
-      if (f % 25 == 24 && cfg.parts) {
+      if (f % every == every - 1 && cfg.parts) {
         std::printf("t %5.2f ke %7.3f |", bench.Time(), ManBench::KineticEnergy(*man));
         for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
-          std::printf(" %s %.2f/%.1f/%.3fJ", p->GetNode()->Name().c_str(), p->Body()->Velocity().Magnitude(),
-                      p->Body()->AngularVelocity().Magnitude(), p->Body()->KineticEnergy());
+          std::printf(" %s %.2f/%.1f/%.3fJ@%.2f", p->GetNode()->Name().c_str(), p->Body()->Velocity().Magnitude(),
+                      p->Body()->AngularVelocity().Magnitude(), p->Body()->KineticEnergy(),
+                      p->Body()->WorldCenterOfMass().y);
         std::printf("\n");
       }
-      if (f % 25 == 24) {
+      if (f % every == every - 1) {
         Vector3 h = man->CenterPosition();
         Vector3 up = man->hips->GetNode()->Up();
         float kneeL = ManDefault::CalcCurrentKneeAngle(*man->lowerLegL->GetNode(), *man->thighL->GetNode());

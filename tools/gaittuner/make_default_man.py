@@ -11,33 +11,36 @@ import sys
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Default.json")
 
 # Gains and gait settings, found by the gait tuner (tools/gaittuner --search N --scenarios) on flat
-# ground, a 10° slope, drags up and sideways and a release, then checked on the campaign levels with
-# the autopilot. By hand afterwards: the assist's target speed lowered from 2.23 to 1.6 (uphill the
-# assist carried 17 % of his weight, now 13 %), and tiltZ set to 42, where a sideways drag of half
-# the screen threw him less often than at the search's 47 and the levels went alike.
+# ground, a 10° slope, drags up, a third and half of the screen sideways and a release, scored for
+# distance, landed-foot slip, assist share, flight and step rate, and checked on unseen starts
+# (--seed-base). Slip was the stance legs spinning: the goal phase of a planted foot ran ahead of the
+# body and drove the foot backwards; a slower smoothing of the measured phase speed
+# (cycleSpeedUpdate 0.3 against 1) and a lower base cycle speed cut it from 0.55 to under 0.5. A
+# sideways drag mostly turns the hips' heading; tiltZ near 25 makes half a screen's drag steer as
+# hard as a third did at 42 (which threw him in 2 to 4 of 8 runs) while he stays on his feet.
 SETTINGS = {
     "hipsPid": {"kp": 2413.8333, "ki": 0.0, "kd": 19.645922},
-    "thighPid": {"kp": 5977.0645, "ki": 1.66, "kd": 49.897224},
-    "shinPid": {"kp": 1354.6477, "ki": 4.35, "kd": 23.110403},
-    "headPid": {"kp": 2.238904, "ki": 0.0, "kd": 1.04},
-    "assistThrustPid": {"kp": 169.15263, "ki": 0.0, "kd": 0.0},
+    "thighPid": {"kp": 5767.937, "ki": 1.66, "kd": 58.17758},
+    "shinPid": {"kp": 1684.7108, "ki": 4.35, "kd": 23.110403},
+    "headPid": {"kp": 2.511872, "ki": 0.0, "kd": 1.04},
+    "assistThrustPid": {"kp": 113.22786, "ki": 0.0, "kd": 0.0},
     "forearmPid": {"kp": 10.418888, "ki": 0.0, "kd": 1.5},
     "effortDistance": 0.1,
-    "tiltX": 20.750378,
-    "baseTiltXAngle": 16.052364,
-    "tiltZ": 42.0,
-    "strideRadiusRatioMin": 0.10652006,
-    "strideRadiusRatioMax": 0.37235534,
-    "effectiveLegLengthRatio": 0.991315,
+    "tiltX": 19.624731,
+    "baseTiltXAngle": 14.350337,
+    "tiltZ": 25.226658,
+    "strideRadiusRatioMin": 0.10727001,
+    "strideRadiusRatioMax": 0.36791363,
+    "effectiveLegLengthRatio": 0.9953556,
     "tiltCycleSpeedFactor": 0.9434669,
-    "baseCycleSpeed": 2.5573819,
-    "cycleDelay": 0.16176227,
-    "landFactorDecay": 1.0,
+    "baseCycleSpeed": 2.3,
+    "cycleDelay": 0.148226,
+    "landFactorDecay": 1.03465,
     "relaxSpeed": 1.0,
     "tenseSpeed": 4.0,
     "driveFactor": 3.0632856,
-    "cycleSpeedUpdate": 1.0,
-    "assistThrustTargetSpeed": 1.6,
+    "cycleSpeedUpdate": 0.3,
+    "assistThrustTargetSpeed": 1.882206,
     "assistThrustAdaptation": 2.0,
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
 }
@@ -46,8 +49,15 @@ SKIN = {"name": "Man", "shader": "Lit", "colors": {"_BaseColor": [0.85, 0.85, 0.
 CUT = {"name": "ManCut", "shader": "Lit", "colors": {"_BaseColor": [0.9, 0.2, 0.2, 1]}, "floats": {"_Metallic": 0}}
 # The arms are light: a full-strength limit kicks a forearm pinned under the falling torso.
 ARM_LIMIT_IMPULSE = 100
-# Joint friction of a limp body, so that a collapsed man settles instead of twitching on the ground.
+# Joint damping of a limp body, so that a collapsed man settles instead of twitching on the ground.
 JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "3"))
+# Dry joint friction (N·m). The limbs carry eight times their inertia for the joint drives' sake, so
+# a limp limb left near balance (a shin raised on a bent knee, a body on its side, an arm propped up)
+# toppled or crept for seconds, and more damping only slowed it down: 3 s after the force ran out,
+# 25 of 64 starts still moved above 0.05 J. Friction holds such a limb where it lies: at 10, 5 of 128
+# starts; less holds too little (6: 8 of 64), more holds a half-collapsed man up until he topples
+# late (25: 17 of 64). The walk keeps its figures: the drives' torques run to hundreds of N·m.
+JOINT_FRICTION = float(os.environ.get("TW_JOINT_FRICTION", "10"))
 # The lower legs are the feet: with the ground's friction of 1 the contact's friction is this value.
 # Measured: 2 against 1 cut the landed-foot slip by a sixth (0.62 to 0.52 units/s on flat ground,
 # 0.80 to 0.63 on the slope) and let a released man settle sooner, at the same level results.
@@ -67,7 +77,7 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
     body = {"type": "ArticulationBody", "mass": mass, "centerOfMass": [0, mesh_center, 0],
             "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
             "maxAngularVelocity": 62.831856, "limitImpulse": limit_impulse,
-            "jointDamping": JOINT_DAMPING}
+            "jointDamping": JOINT_DAMPING, "jointFriction": JOINT_FRICTION}
     body.update(joint)
     mesh_path = name + "Mesh"
     part_fields = {"type": "ManPart", "body": "", "collider": mesh_path, "meshRenderer": mesh_path,

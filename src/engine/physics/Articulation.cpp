@@ -2,6 +2,8 @@
 
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <BulletDynamics/Featherstone/btMultiBodyJointLimitConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +102,7 @@ void Articulation::Release() {
   for (auto& c : limits)
     if (world) world->removeMultiBodyConstraint(c.get());
   limits.clear();
+  frictionMotors.clear();
   for (auto& t : triggers)
     if (world) world->removeCollisionObject(t.object.get());
   triggers.clear();
@@ -258,6 +261,22 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
       // A fifth of the excess is corrected per sub-step: full correction held limits tighter but
       // threw limp bodies about.
       limits.push_back(std::move(c));
+    }
+    // Dry joint friction: a motor that holds the joint at speed 0 with a bounded impulse, solved
+    // together with the contacts, so it stops a slow limb without the chatter of a torque that
+    // flips sign with the speed. Its bound is set before every sub-step (ApplyJointFriction).
+    if (b->jointFriction > 0) {
+      bool spherical = b->jointType == ArticulationBody::JointType::Spherical;
+      if (b->jointType == ArticulationBody::JointType::Revolute) {
+        limits.push_back(std::make_unique<btMultiBodyJointMotor>(mb, i - 1, 0, btScalar(0), btScalar(0)));
+      } else if (spherical) {
+        auto m = std::make_unique<btMultiBodySphericalJointMotor>(mb, i - 1, btScalar(0));
+        m->setPositionTarget(btQuaternion::getIdentity(), 0);
+        m->setVelocityTarget(btVector3(0, 0, 0), 1);
+        limits.push_back(std::move(m));
+      }
+      if (b->jointType != ArticulationBody::JointType::Fixed)
+        frictionMotors.push_back({limits.back().get(), b->jointFriction, spherical});
     }
   }
 
@@ -465,6 +484,16 @@ void Articulation::ApplyPendingForces() {
       q -= b->jointDamping * qd[k];
       if (q != 0) mb->addJointTorqueMultiDof(l, k, q);
     }
+  }
+}
+
+void Articulation::ApplyJointFriction(float subStepTime) {
+  for (const FrictionMotor& f : frictionMotors) {
+    btScalar impulse = f.torque * subStepTime;
+    f.motor->setMaxAppliedImpulse(impulse);
+    if (f.spherical)
+      static_cast<btMultiBodySphericalJointMotor*>(f.motor)->setMaxAppliedImpulseMultiDof(
+          btVector3(impulse, impulse, impulse));
   }
 }
 

@@ -59,6 +59,13 @@ class Articulation {
   std::vector<Link> links;
   std::unique_ptr<btMultiBody> multiBody;
   std::vector<std::unique_ptr<btMultiBodyConstraint>> limits;
+  // Joints with dry friction: a motor held at speed 0 (one of `limits`) and its torque limit.
+  struct FrictionMotor {
+    btMultiBodyConstraint* motor;
+    float torque;
+    bool spherical;
+  };
+  std::vector<FrictionMotor> frictionMotors;
   std::vector<Trigger> triggers;
   bool dirty = true;
   int totalDofs = 0;
@@ -84,6 +91,8 @@ class Articulation {
 
   // --- per-step work ---
   void ApplyPendingForces();
+  // Bounds the friction motors' impulses by their torque over the coming sub-step.
+  void ApplyJointFriction(float subStepTime);
   void SnapshotVelocities();
   void ClampVelocities();
   void SyncTriggers();

@@ -74,6 +74,7 @@ class ArticulationBody : public Component {
     v("zLimit", zLimit);
     v("limitImpulse", limitImpulse);
     v("jointDamping", jointDamping);
+    v("jointFriction", jointFriction);
     v("linearDamping", linearDamping);
     v("angularDamping", angularDamping);
     v("maxAngularVelocity", maxAngularVelocity);
@@ -104,6 +105,9 @@ class ArticulationBody : public Component {
   float limitImpulse = 1000;
   // Joint torque -jointDamping × joint velocity, applied every sub-step.
   float jointDamping = 0;
+  // Dry friction of the joint (N·m): up to this torque holds the joint still, solved with the
+  // contacts as a motor with target speed 0, so that a limp limb stops instead of creeping on.
+  float jointFriction = 0;
   // Root only: Bullet damping of the whole articulation (fraction lost per second, roughly).
   float linearDamping = 0.04f;
   float angularDamping = 0.04f;

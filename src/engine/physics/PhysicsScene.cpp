@@ -483,6 +483,7 @@ void PhysicsScene::Step(float dt) {
       if (!a->multiBody || a->Asleep()) continue;
       a->SnapshotVelocities();
       a->ApplyPendingForces();
+      a->ApplyJointFriction(h);
       a->SyncTriggers();
     }
     world->stepSimulation(h, 0, h);
