@@ -282,3 +282,40 @@ TEST(PhysicsArticulationTest, ForcesHoldForEverySubStep) {
   for (ArticulationBody* b : r.bodies) momentum += b->Velocity() * b->Mass();
   EXPECT_NEAR(momentum.x, 55 * 0.02f, 0.02f);
 }
+
+// A bar sticking out sideways from a fixed base: gravity turns it about its joint with 9.8 N·m.
+// Friction above that holds it where it is; below it the bar swings down.
+TEST(PhysicsArticulationTest, JointFrictionHoldsALimbOnlyAgainstSmallerTorques) {
+  struct Case {
+    ArticulationBody::JointType type;
+    float friction;
+    bool holds;
+  };
+  for (Case c : {Case{ArticulationBody::JointType::Revolute, 20, true},
+                 Case{ArticulationBody::JointType::Revolute, 5, false},
+                 Case{ArticulationBody::JointType::Spherical, 20, true},
+                 Case{ArticulationBody::JointType::Spherical, 5, false}}) {
+    World w;
+    Node* base = w.root->AddChild("Base");
+    auto* root = base->AddComponent<ArticulationBody>();
+    root->immovable = true;
+    base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    Node* bar = base->AddChild("Bar");
+    bar->localPosition = {0, 0, 0.6f};
+    auto* body = bar->AddComponent<ArticulationBody>();
+    body->jointType = c.type;
+    body->anchorPosition = {0, 0, -0.5f};
+    body->mass = 2;
+    body->jointFriction = c.friction;
+    auto* capsule = bar->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.05f;
+    capsule->height = 0.8f;
+    capsule->direction = 2;
+    w.Run(50);
+    float angle = Quaternion::Angle(Quaternion::identity(), bar->Rotation());
+    if (c.holds)
+      EXPECT_LT(angle, 1.0f) << (int)c.type << " " << c.friction;
+    else
+      EXPECT_GT(angle, 20.0f) << (int)c.type << " " << c.friction;
+  }
+}
