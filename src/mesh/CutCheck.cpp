@@ -218,39 +218,55 @@ std::unique_ptr<Model> CutCheck::RandomShape(uint32_t seed, std::string& descrip
   }
 }
 
-CutCheck::Result CutCheck::RunCase(uint32_t seed, float tolerance) {
-  Result result;
-  result.cases = 1;
-  LogCapture quiet;
-  std::string description;
+namespace {
+// Cuts `shape` by seeded random planes, and its pieces again, for `generations` generations, as a
+// blade does; `cut(model, plane, generation, front, back)` makes one cut and says whether its two
+// pieces go on to the next generation.
+template <class CutOne>
+void CutGenerations(std::unique_ptr<Model> shape, uint32_t seed, int generations, CutOne cut) {
   std::vector<std::unique_ptr<Model>> generation;
-  generation.push_back(RandomShape(seed, description));
+  generation.push_back(std::move(shape));
   std::mt19937 random(seed * 2654435761u + 1u);
-  for (int g = 1; g <= Generations; ++g) {
+  for (int g = 1; g <= generations; ++g) {
     std::vector<std::unique_ptr<Model>> next;
     for (auto& model : generation) {
       if (model->FaceCount() == 0) continue;
       Plane plane = RandomPlane(random, *model);
       std::unique_ptr<Model> front, back;
-      bool cutError = false;
-      ++result.cuts;
-      std::string problems = CheckCut(*model, plane, tolerance, g, front, back, cutError, result.slivers);
-      if (cutError) {
-        ++result.cutErrors;
-        continue;
-      }
-      if (!problems.empty()) {
-        ++result.failures;
-        result.messages.push_back("seed " + std::to_string(seed) + " (" + description + ") generation " +
-                                  std::to_string(g) + " plane " + MeshText::Format(plane.normal, 6) + " " +
-                                  MeshText::Fixed(plane.distance, 6) + ": " + problems);
-        continue;
-      }
+      if (!cut(*model, plane, g, front, back)) continue;
       next.push_back(std::move(front));
       next.push_back(std::move(back));
     }
     generation = std::move(next);
   }
+}
+}  // namespace
+
+CutCheck::Result CutCheck::RunCase(uint32_t seed, float tolerance) {
+  Result result;
+  result.cases = 1;
+  LogCapture quiet;
+  std::string description;
+  std::unique_ptr<Model> shape = RandomShape(seed, description);
+  CutGenerations(std::move(shape), seed, Generations,
+                 [&](const Model& model, const Plane& plane, int g, std::unique_ptr<Model>& front,
+                     std::unique_ptr<Model>& back) {
+                   bool cutError = false;
+                   ++result.cuts;
+                   std::string problems = CheckCut(model, plane, tolerance, g, front, back, cutError, result.slivers);
+                   if (cutError) {
+                     ++result.cutErrors;
+                     return false;
+                   }
+                   if (!problems.empty()) {
+                     ++result.failures;
+                     result.messages.push_back("seed " + std::to_string(seed) + " (" + description + ") generation " +
+                                               std::to_string(g) + " plane " + MeshText::Format(plane.normal, 6) +
+                                               " " + MeshText::Fixed(plane.distance, 6) + ": " + problems);
+                     return false;
+                   }
+                   return true;
+                 });
   return result;
 }
 
@@ -346,33 +362,27 @@ uint64_t CutCheck::FingerprintCase(uint32_t seed, float tolerance) {
   Digest d;
   LogCapture log;
   std::string description;
-  std::vector<std::unique_ptr<Model>> generation;
-  generation.push_back(RandomShape(seed, description));
-  d.Add(Fingerprint(*generation.back()));
-  std::mt19937 random(seed * 2654435761u + 1u);
-  for (int g = 1; g <= Generations; ++g) {
-    std::vector<std::unique_ptr<Model>> next;
-    for (auto& model : generation) {
-      if (model->FaceCount() == 0) continue;
-      Plane plane = RandomPlane(random, *model);
-      auto front = std::make_unique<Model>("f"), back = std::make_unique<Model>("b");
-      log.Clear();
-      try {
-        model->Cut(*front, *back, plane, tolerance, g, Vector2(0.5f, 1.0f), 1.0f);
-      } catch (const std::exception& e) {
-        d.Add(std::string_view(e.what()));
-        continue;
-      }
-      for (const auto& entry : log.Entries()) {
-        d.Add((uint64_t)entry.type);
-        d.Add(std::string_view(WithoutIdentities(entry.message)));
-      }
-      d.Add(Fingerprint(*front));
-      d.Add(Fingerprint(*back));
-      next.push_back(std::move(front));
-      next.push_back(std::move(back));
-    }
-    generation = std::move(next);
-  }
+  std::unique_ptr<Model> shape = RandomShape(seed, description);
+  d.Add(Fingerprint(*shape));
+  CutGenerations(std::move(shape), seed, Generations,
+                 [&](Model& model, const Plane& plane, int g, std::unique_ptr<Model>& front,
+                     std::unique_ptr<Model>& back) {
+                   front = std::make_unique<Model>("f");
+                   back = std::make_unique<Model>("b");
+                   log.Clear();
+                   try {
+                     model.Cut(*front, *back, plane, tolerance, g, Vector2(0.5f, 1.0f), 1.0f);
+                   } catch (const std::exception& e) {
+                     d.Add(std::string_view(e.what()));
+                     return false;
+                   }
+                   for (const auto& entry : log.Entries()) {
+                     d.Add((uint64_t)entry.type);
+                     d.Add(std::string_view(WithoutIdentities(entry.message)));
+                   }
+                   d.Add(Fingerprint(*front));
+                   d.Add(Fingerprint(*back));
+                   return true;
+                 });
   return d.h;
 }

@@ -22,6 +22,13 @@ struct World {
   void Run(int steps) {
     for (int i = 0; i < steps; ++i) scene->Step(0.02f);
   }
+  // An immovable articulation root to hang joints from.
+  Node* FixedBase() {
+    Node* base = root->AddChild("Base");
+    base->AddComponent<ArticulationBody>()->immovable = true;
+    base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    return base;
+  }
 };
 
 // A man in mid-air with every joint moving, so that carried-over state shows.
@@ -60,10 +67,7 @@ TEST(PhysicsArticulationTest, BuildKeepsTheAuthoredPose) {
 TEST(PhysicsArticulationTest, ChainRespectsLopsidedLimitsUnderStrongTorque) {
   World w;
   w.scene->gravity = Vector3::zero();
-  Node* base = w.root->AddChild("Base");
-  auto* root = base->AddComponent<ArticulationBody>();
-  root->immovable = true;
-  base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  Node* base = w.FixedBase();
   Node* a = base->AddChild("A");
   a->localPosition = {0, -0.5f, 0};
   auto* hinge = a->AddComponent<ArticulationBody>();
@@ -119,10 +123,7 @@ struct Shoulder {
   ArticulationBody* arm = nullptr;
   Shoulder() {
     w.scene->gravity = Vector3::zero();
-    Node* base = w.root->AddChild("Base");
-    auto* root = base->AddComponent<ArticulationBody>();
-    root->immovable = true;
-    base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    Node* base = w.FixedBase();
     Node* a = base->AddChild("Arm");
     a->localPosition = {0, -0.5f, 0};
     arm = a->AddComponent<ArticulationBody>();
@@ -296,10 +297,7 @@ TEST(PhysicsArticulationTest, JointFrictionHoldsALimbOnlyAgainstSmallerTorques) 
                  Case{ArticulationBody::JointType::Spherical, 20, true},
                  Case{ArticulationBody::JointType::Spherical, 5, false}}) {
     World w;
-    Node* base = w.root->AddChild("Base");
-    auto* root = base->AddComponent<ArticulationBody>();
-    root->immovable = true;
-    base->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    Node* base = w.FixedBase();
     Node* bar = base->AddChild("Bar");
     bar->localPosition = {0, 0, 0.6f};
     auto* body = bar->AddComponent<ArticulationBody>();

@@ -196,15 +196,21 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
   return kinds;
 }
 
-ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
-                          const TrialKind& kind, int seed) {
+// The bench of one trial: the man with these settings from start `seed` on ground tilted by `slope`.
+ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Template>& tpl,
+                               const ManDefault::Settings& s, int seed, float slope) {
   ManBench::Options o;
   o.manTemplate = tpl;
   o.settings = s;
-  o.seed = cfg.seedBase + seed + 1;
-  o.slopeDegrees = kind.slope;
+  o.seed = seed;
+  o.slopeDegrees = slope;
   o.subSteps = cfg.subSteps;
-  ManBench bench(o);
+  return o;
+}
+
+ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
+                          const TrialKind& kind, int seed) {
+  ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
   ManBench::Script script{{{0, true, kind.drag}}};
   if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
   return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
@@ -320,12 +326,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
   std::vector<Release> rel = ForkAll<Release>(
       n, cfg.threads,
       [&](int i) {
-        ManBench::Options o;
-        o.manTemplate = tpl;
-        o.settings = s;
-        o.seed = cfg.seedBase + i + 1;
-        o.subSteps = cfg.subSteps;
-        ManBench bench(o);
+        ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, 0));
         Release r;
         float zero = -1;
         for (int f = 0; f < (int)std::lround(12 / ManBench::kStep); ++f) {
@@ -373,13 +374,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
     return ForkAll<ManBench::Report>(
         n, cfg.threads,
         [&](int i) {
-          ManBench::Options o;
-          o.manTemplate = tpl;
-          o.settings = s;
-          o.seed = cfg.seedBase + i + 1;
-          o.slopeDegrees = slope;
-          o.subSteps = cfg.subSteps;
-          ManBench bench(o);
+          ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, slope));
           return bench.Run({{{0, true, drag}}}, (int)std::lround(10 / ManBench::kStep));
         },
         CrashReport());
@@ -518,13 +513,7 @@ int main(int argc, char** argv) {
   ManDefault::Settings base = BaseSettings(cfg, tpl);
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
-    ManBench::Options o;
-    o.manTemplate = tpl;
-    o.settings = base;
-    o.seed = cfg.trace;
-    o.slopeDegrees = cfg.slope;
-    o.subSteps = cfg.subSteps;
-    ManBench bench(o);
+    ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));
     ManDefault* man = bench.GetMan();
     if (cfg.parts)
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
