@@ -12,8 +12,8 @@ class Autopilot {
  public:
   // Sideways drag (fraction of the screen's shorter side) per unit of distance off the centre line,
   // and per unit of sideways speed (damping, so that he does not swing across the road).
-  float steerGain = 0.12f;
-  float steerDamping = 0.08f;
+  float steerGain = 0.2f;
+  float steerDamping = 0.1f;
   // Largest sideways drag, so that he is leaned, not thrown.
   float maxSteer = 0.35f;
   // Constant upward drag: leaning forwards walks faster.

@@ -285,17 +285,23 @@ TEST(PhysicsArticulationTest, ForcesHoldForEverySubStep) {
 }
 
 // A bar sticking out sideways from a fixed base: gravity turns it about its joint with 9.8 N·m.
-// Friction above that holds it where it is; below it the bar swings down.
+// Friction above that holds it where it is; below it the bar swings down. The friction in effect is
+// jointFriction × jointFrictionScale, and the scale may change while the joint is built.
 TEST(PhysicsArticulationTest, JointFrictionHoldsALimbOnlyAgainstSmallerTorques) {
   struct Case {
     ArticulationBody::JointType type;
     float friction;
+    float scale;
     bool holds;
   };
-  for (Case c : {Case{ArticulationBody::JointType::Revolute, 20, true},
-                 Case{ArticulationBody::JointType::Revolute, 5, false},
-                 Case{ArticulationBody::JointType::Spherical, 20, true},
-                 Case{ArticulationBody::JointType::Spherical, 5, false}}) {
+  for (Case c : {Case{ArticulationBody::JointType::Revolute, 20, 1, true},
+                 Case{ArticulationBody::JointType::Revolute, 5, 1, false},
+                 Case{ArticulationBody::JointType::Revolute, 20, 0, false},
+                 Case{ArticulationBody::JointType::Revolute, 40, 0.5f, true},
+                 Case{ArticulationBody::JointType::Spherical, 20, 1, true},
+                 Case{ArticulationBody::JointType::Spherical, 5, 1, false},
+                 Case{ArticulationBody::JointType::Spherical, 20, 0.2f, false},
+                 Case{ArticulationBody::JointType::Spherical, 40, 0.5f, true}}) {
     World w;
     Node* base = w.FixedBase();
     Node* bar = base->AddChild("Bar");
@@ -309,11 +315,13 @@ TEST(PhysicsArticulationTest, JointFrictionHoldsALimbOnlyAgainstSmallerTorques) 
     capsule->radius = 0.05f;
     capsule->height = 0.8f;
     capsule->direction = 2;
+    w.Run(1);
+    body->jointFrictionScale = c.scale;
     w.Run(50);
     float angle = Quaternion::Angle(Quaternion::identity(), bar->Rotation());
     if (c.holds)
-      EXPECT_LT(angle, 1.0f) << (int)c.type << " " << c.friction;
+      EXPECT_LT(angle, 1.0f) << (int)c.type << " " << c.friction << " × " << c.scale;
     else
-      EXPECT_GT(angle, 20.0f) << (int)c.type << " " << c.friction;
+      EXPECT_GT(angle, 20.0f) << (int)c.type << " " << c.friction << " × " << c.scale;
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/render/RenderSettings.h"
 #include "game/Ground.h"
 #include "game/ManBench.h"
+#include "game/ManPart.h"
 
 namespace {
 struct ManDefaultBenchTest : ::testing::Test {
@@ -14,14 +15,22 @@ struct ManDefaultBenchTest : ::testing::Test {
 };
 }  // namespace
 
+// The joints' friction is the limp man's: it fades out as he tenses and back in as he relaxes.
 TEST_F(ManDefaultBenchTest, ForceFactorTensesAndRelaxesAtTheSetRates) {
   ManBench bench({});
   const auto& s = bench.GetMan()->settings;
+  auto frictionShares = [&](float expected) {
+    auto parts = bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>();
+    ASSERT_EQ(parts.size(), 10u);
+    for (ManPart* p : parts) EXPECT_NEAR(p->Body()->jointFrictionScale, expected, 1e-5f) << p->GetNode()->Name();
+  };
   int tenseSteps = (int)std::ceil(1 / (s.tenseSpeed * ManBench::kStep) - 1e-4f);
   for (int i = 0; i < tenseSteps - 1; ++i) bench.Step(true, {});
   EXPECT_LT(bench.GetMan()->ForceFactor(), 1);
+  frictionShares(1 - bench.GetMan()->ForceFactor());
   bench.Step(true, {});
   EXPECT_FLOAT_EQ(bench.GetMan()->ForceFactor(), 1);
+  frictionShares(0);
   int relaxSteps = (int)std::ceil(1 / (s.relaxSpeed * ManBench::kStep) - 1e-4f);
   for (int i = 0; i < relaxSteps - 1; ++i) bench.Step(false, {});
   EXPECT_GT(bench.GetMan()->ForceFactor(), 0);
@@ -30,6 +39,7 @@ TEST_F(ManDefaultBenchTest, ForceFactorTensesAndRelaxesAtTheSetRates) {
   EXPECT_NEAR(bench.GetMan()->ForceFactor(), 0, 1e-5f);
   bench.Step(false, {});
   EXPECT_EQ(bench.GetMan()->ForceFactor(), 0);
+  frictionShares(1);
 }
 
 TEST_F(ManDefaultBenchTest, StartsLimpAndHoldsTheLeanGoalWithoutDrag) {

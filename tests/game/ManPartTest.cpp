@@ -125,6 +125,9 @@ TEST_F(ManPartTest, PieceCutOffAWalkingLegFliesOnAsTheLegMoved) {
     ASSERT_NE(piece, nullptr);
     ManPart* pieceShin = piece->GetNode()->GetComponentsInChildren<ManPart>().back();
     ASSERT_NE(pieceShin, piece);
+    // The tense man's joints run without friction; the limp piece gets all of it back.
+    EXPECT_EQ(shin->Body()->jointFrictionScale, 0);
+    EXPECT_EQ(pieceShin->Body()->jointFrictionScale, 1);
     float tolerance = 0.02f + (push ? thigh->separatingForce / piece->Body()->Mass() : 0);
     EXPECT_LT((piece->Body()->Velocity() - thighV).Magnitude(), tolerance);
     EXPECT_LT((pieceShin->Body()->Velocity() - shinV).Magnitude(), tolerance);

@@ -47,6 +47,8 @@ struct Config {
   float wideDrag = 0.5f;
   float upDrag = 0.5f;
   int subSteps = 0;
+  // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate).
+  float gaitWeight = 1;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
 };
@@ -135,15 +137,15 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
 // The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts.
-float Score(const Evaluation& e, float seconds) {
+float Score(const Evaluation& e, float seconds, float gaitWeight) {
   float norm = 20 / seconds;
-  auto gait = [](const Figures& f) {
-    return -120.0f * std::fmax(0.0f, f.slip - 0.45f) - 60.0f * std::fmax(0.0f, f.flight - 0.05f) -
-           4.0f * std::fmax(0.0f, f.steps - 3.0f);
+  auto gait = [&](const Figures& f) {
+    return -120.0f * std::fmax(0.0f, f.slip - 0.42f) -
+           gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f));
   };
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
-           15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.13f) -
+           15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.12f) -
            2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f);
   };
   float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
@@ -307,7 +309,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
       e.releaseRestless += r.kineticEnergy >= kRestEnergy * 0.8f;
     }
   }
-  e.score = Score(e, cfg.seconds);
+  e.score = Score(e, cfg.seconds, cfg.gaitWeight);
   return e;
 }
 
@@ -482,6 +484,7 @@ int main(int argc, char** argv) {
     else if (arg("--substeps")) cfg.subSteps = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
+    else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
       cfg.overrides.push_back({kv.substr(0, kv.find('=')), (float)std::atof(kv.c_str() + kv.find('=') + 1)});
@@ -495,7 +498,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--write]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
                   " [--trace SEED [--trace-every S] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"

@@ -18,15 +18,16 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Defa
 # (cycleSpeedUpdate 0.3 against 1) and a lower base cycle speed cut it from 0.55 to under 0.5. A
 # sideways drag mostly turns the hips' heading; tiltZ near 25 makes half a screen's drag steer as
 # hard as a third did at 42 (which threw him in 2 to 4 of 8 runs) while he stays on his feet.
+# Tuned with the joints' friction faded out while he is tense (ManDefault), as the game runs him.
 SETTINGS = {
-    "hipsPid": {"kp": 2413.8333, "ki": 0.0, "kd": 19.645922},
+    "hipsPid": {"kp": 2478.856, "ki": 0.0, "kd": 28.801355},
     "thighPid": {"kp": 5767.937, "ki": 1.66, "kd": 58.17758},
-    "shinPid": {"kp": 1684.7108, "ki": 4.35, "kd": 23.110403},
+    "shinPid": {"kp": 1684.7108, "ki": 4.35, "kd": 21.561386},
     "headPid": {"kp": 2.511872, "ki": 0.0, "kd": 1.04},
     "assistThrustPid": {"kp": 113.22786, "ki": 0.0, "kd": 0.0},
     "forearmPid": {"kp": 10.418888, "ki": 0.0, "kd": 1.5},
     "effortDistance": 0.1,
-    "tiltX": 19.624731,
+    "tiltX": 17.320496,
     "baseTiltXAngle": 14.350337,
     "tiltZ": 25.226658,
     "strideRadiusRatioMin": 0.10727001,

@@ -19,6 +19,17 @@ constexpr float kDegToRad = 0.0174532925f;
 // Limits that are not set get a range no joint reaches.
 constexpr float kUnlimited = 1000;
 
+// A joint motor that builds no solver rows while its impulse bound is 0.
+template <class Motor>
+class FrictionMotorOf : public Motor {
+ public:
+  using Motor::Motor;
+  void createConstraintRows(btMultiBodyConstraintArray& rows, btMultiBodyJacobianData& data,
+                            const btContactSolverInfo& info) override {
+    if (this->m_maxAppliedImpulse > 0) Motor::createConstraintRows(rows, data, info);
+  }
+};
+
 btVector3 Scaled(Vector3 v, Vector3 s) { return ToBt(Vector3::Scale(v, s)); }
 
 struct NodePose {
@@ -268,15 +279,15 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
     if (b->jointFriction > 0) {
       bool spherical = b->jointType == ArticulationBody::JointType::Spherical;
       if (b->jointType == ArticulationBody::JointType::Revolute) {
-        limits.push_back(std::make_unique<btMultiBodyJointMotor>(mb, i - 1, 0, btScalar(0), btScalar(0)));
+        limits.push_back(std::make_unique<FrictionMotorOf<btMultiBodyJointMotor>>(mb, i - 1, 0, btScalar(0), btScalar(0)));
       } else if (spherical) {
-        auto m = std::make_unique<btMultiBodySphericalJointMotor>(mb, i - 1, btScalar(0));
+        auto m = std::make_unique<FrictionMotorOf<btMultiBodySphericalJointMotor>>(mb, i - 1, btScalar(0));
         m->setPositionTarget(btQuaternion::getIdentity(), 0);
         m->setVelocityTarget(btVector3(0, 0, 0), 1);
         limits.push_back(std::move(m));
       }
       if (b->jointType != ArticulationBody::JointType::Fixed)
-        frictionMotors.push_back({limits.back().get(), b->jointFriction, spherical});
+        frictionMotors.push_back({limits.back().get(), b, spherical});
     }
   }
 
@@ -489,7 +500,7 @@ void Articulation::ApplyPendingForces() {
 
 void Articulation::ApplyJointFriction(float subStepTime) {
   for (const FrictionMotor& f : frictionMotors) {
-    btScalar impulse = f.torque * subStepTime;
+    btScalar impulse = f.body->jointFriction * std::max(0.0f, f.body->jointFrictionScale) * subStepTime;
     f.motor->setMaxAppliedImpulse(impulse);
     if (f.spherical)
       static_cast<btMultiBodySphericalJointMotor*>(f.motor)->setMaxAppliedImpulseMultiDof(

@@ -59,10 +59,10 @@ class Articulation {
   std::vector<Link> links;
   std::unique_ptr<btMultiBody> multiBody;
   std::vector<std::unique_ptr<btMultiBodyConstraint>> limits;
-  // Joints with dry friction: a motor held at speed 0 (one of `limits`) and its torque limit.
+  // Joints with dry friction: a motor held at speed 0 (one of `limits`) and its body.
   struct FrictionMotor {
     btMultiBodyConstraint* motor;
-    float torque;
+    ArticulationBody* body;
     bool spherical;
   };
   std::vector<FrictionMotor> frictionMotors;

@@ -108,6 +108,9 @@ class ArticulationBody : public Component {
   // Dry friction of the joint (N·m): up to this torque holds the joint still, solved with the
   // contacts as a motor with target speed 0, so that a limp limb stops instead of creeping on.
   float jointFriction = 0;
+  // Share of jointFriction in effect (not saved, 1 on every new body): the owner of a driven body
+  // lowers it while its drives hold the joints, and a joint without friction costs no solver rows.
+  float jointFrictionScale = 1;
   // Root only: Bullet damping of the whole articulation (fraction lost per second, roughly).
   float linearDamping = 0.04f;
   float angularDamping = 0.04f;

@@ -103,6 +103,10 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
     forceFactor = Mathf::Clamp01(forceFactor - settings.relaxSpeed * deltaTime);
   }
   prevPointerDown = controlled;
+  // The drives hold a tense man's joints; friction takes over as he goes limp, so that his limbs
+  // come to rest instead of creeping on (and a tense man's joints cost the solver no friction rows).
+  for (int i = 0; i < 10; ++i)
+    if (ManPart* p = PartAt(i)) p->Body()->jointFrictionScale = 1 - forceFactor;
 
   Vector3 fwd = roadPose * Vector3::forward();
   Vector3 right = roadPose * Vector3::right();
