@@ -58,6 +58,8 @@ struct Figures {
   int falls = 0, resets = 0, deaths = 0;
   float maxSpeed = 0, slip = 0, thrust = 0;
   float flight = 0, steps = 0;
+  // Mean over the starts of the lowest hips height (share of standing): how deep he crouches.
+  float lowHips = 0;
 };
 
 struct Evaluation {
@@ -80,6 +82,9 @@ struct Param {
   const char* name;
   std::function<float&(ManDefault::Settings&)> ref;
   float lo, hi;
+  // Stepped by a share of the range instead of a factor: a ratio whose useful values lie close
+  // together (the loop's bottom at 0.96 or 0.99 of the leg) needs fine steps.
+  bool additive = false;
 };
 
 std::vector<Param> Params() {
@@ -95,7 +100,7 @@ std::vector<Param> Params() {
       {"baseTiltXAngle", [](S& s) -> float& { return s.baseTiltXAngle; }, 0, 25},
       {"baseCycleSpeed", [](S& s) -> float& { return s.baseCycleSpeed; }, 0.8f, 4},
       {"cycleDelay", [](S& s) -> float& { return s.cycleDelay; }, 0.12f, 0.4f},
-      {"effectiveLegLengthRatio", [](S& s) -> float& { return s.effectiveLegLengthRatio; }, 0.85f, 1.0f},
+      {"effectiveLegLengthRatio", [](S& s) -> float& { return s.effectiveLegLengthRatio; }, 0.85f, 1.0f, true},
       {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
       {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 100},
       {"landFactorDecay", [](S& s) -> float& { return s.landFactorDecay; }, 0.5f, 25},
@@ -130,6 +135,7 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
     f.thrust += r.thrustWeightRatio / reports.size();
     f.flight += r.flightShare / reports.size();
     f.steps += r.stepsPerSecond / reports.size();
+    f.lowHips += r.minHipsHeightRatio / reports.size();
   }
   return f;
 }
@@ -137,11 +143,15 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
 // The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts.
+// Hips lower than this share of their standing height are a crouch, not a walk.
+constexpr float kCrouchLimit = 0.75f;
+
 float Score(const Evaluation& e, float seconds, float gaitWeight) {
   float norm = 20 / seconds;
   auto gait = [&](const Figures& f) {
     return -120.0f * std::fmax(0.0f, f.slip - 0.42f) -
-           gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f));
+           gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f) +
+                         80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips));
   };
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
@@ -405,9 +415,9 @@ void Print(const char* label, const Evaluation& e) {
     char b[256];
     std::snprintf(b, sizeof b,
                   "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f flight %4.2f "
-                  "steps/s %4.2f",
+                  "steps/s %4.2f low hips %4.2f",
                   x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust, x.flight,
-                  x.steps);
+                  x.steps, x.lowHips);
     return std::string(b);
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
@@ -544,9 +554,10 @@ int main(int argc, char** argv) {
         Vector3 up = man->hips->GetNode()->Up();
         float kneeL = ManDefault::CalcCurrentKneeAngle(*man->lowerLegL->GetNode(), *man->thighL->GetNode());
         float kneeR = ManDefault::CalcCurrentKneeAngle(*man->lowerLegR->GetNode(), *man->thighR->GetNode());
-        std::printf("t %5.2f hips (%6.2f %5.2f %6.2f) up (%5.2f %5.2f %5.2f) knees %5.2f %5.2f ff %4.2f thrust %6.1f\n",
-                    bench.Time(), h.x, h.y, h.z, up.x, up.y, up.z, kneeL, kneeR, man->ForceFactor(),
-                    man->LastThrust().Magnitude());
+        std::printf("t %5.2f hips (%6.2f %5.2f %6.2f) up (%5.2f %5.2f %5.2f) knees %5.2f %5.2f feet %c%c ff %4.2f "
+                    "thrust %6.1f\n",
+                    bench.Time(), h.x, h.y, h.z, up.x, up.y, up.z, kneeL, kneeR, man->LandedL() ? 'L' : '-',
+                    man->LandedR() ? 'R' : '-', man->ForceFactor(), man->LastThrust().Magnitude());
       }
     }
     std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
@@ -574,7 +585,12 @@ int main(int argc, char** argv) {
     for (int c = 0; c < changes; ++c) {
       const Param& p = params[pick(rng)];
       float& v = p.ref(trial);
-      v = Mathf::Clamp(v <= 0 ? p.lo + (p.hi - p.lo) * 0.05f : v * std::exp(gauss(rng)), p.lo, p.hi);
+      float step = gauss(rng);
+      if (p.additive)
+        v += step * (p.hi - p.lo);
+      else
+        v = v <= 0 ? p.lo + (p.hi - p.lo) * 0.05f : v * std::exp(step);
+      v = Mathf::Clamp(v, p.lo, p.hi);
       what += std::string(" ") + p.name + "=" + std::to_string(v);
     }
     Evaluation e = Evaluate(cfg, tpl, trial, steering);
