@@ -46,7 +46,7 @@ void BM_FixedStep(benchmark::State& state) {
                  std::to_string(rig.scene->solverIterations) + " iterations");
 }
 // men, sub-steps, solver iterations: the chosen settings (4, 10) first, then cheaper ones.
-BENCHMARK(BM_FixedStep)->Args({1, 4, 10})->Args({2, 4, 10})->Args({2, 4, 5})->Args({2, 2, 10})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStep)->Args({1, 4, 10})->Args({2, 4, 10})->Args({2, 4, 5})->Args({2, 3, 10})->Args({2, 2, 10})->Unit(benchmark::kMicrosecond);
 
 void BM_SettledStep(benchmark::State& state) {
   Rig rig((int)state.range(0));
