@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Random restarts for the gait tuner: samples the gait settings uniformly over wide ranges (the
+gains stay as the template has them), scores every sample with the tuner on flat ground and the
+slope, and prints the best ones as --set arguments, ready for a hill climb (gaittuner --search N
+--set ...). The hill climb alone stays in the basin it starts from; this looks at other basins.
+
+    tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
+"""
+import argparse
+import random
+import re
+import subprocess
+
+RANGES = {
+    "baseCycleSpeed": (1.2, 3.2),
+    "cycleDelay": (0.12, 0.35),
+    "effectiveLegLengthRatio": (0.93, 1.0),
+    "strideRadiusRatioMin": (0.05, 0.16),
+    "strideRadiusRatioMax": (0.16, 0.45),
+    "baseTiltXAngle": (4, 18),
+    "driveFactor": (0, 12),
+    "assistThrustTargetSpeed": (1.0, 2.6),
+    "tiltCycleSpeedFactor": (0, 2),
+    "cycleSpeedUpdate": (0.1, 2),
+}
+
+LINE = re.compile(r"^best\s+score\s+(-?[\d.]+) \| flat (.*) \| slope (.*)$")
+
+
+def run(exe, sets, args):
+    cmd = [exe, "--seeds", str(args.seeds), "--gait-weight", str(args.gait_weight)]
+    for name, value in sets.items():
+        cmd += ["--set", "%s=%.4g" % (name, value)]
+    out = subprocess.run(cmd, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        m = LINE.match(line)
+        if m:
+            return float(m.group(1)), m.group(2), m.group(3)
+    return float("-inf"), "", ""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe", help="the gaittuner executable")
+    parser.add_argument("--samples", type=int, default=200)
+    parser.add_argument("--seeds", type=int, default=8)
+    parser.add_argument("--gait-weight", type=float, default=2)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--keep", type=int, default=8, help="how many of the best to print at the end")
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    results = []
+    for i in range(args.samples):
+        sets = {k: rng.uniform(lo, hi) for k, (lo, hi) in RANGES.items()}
+        score, flat, slope = run(args.exe, sets, args)
+        results.append((score, sets, flat, slope))
+        print("%4d score %8.2f | flat %s | slope %s" % (i + 1, score, flat, slope), flush=True)
+    results.sort(key=lambda r: -r[0])
+    print("\nbest:")
+    for score, sets, flat, slope in results[: args.keep]:
+        print("score %.2f | flat %s | slope %s" % (score, flat, slope))
+        print("  " + " ".join("--set %s=%.4g" % kv for kv in sets.items()))
+
+
+if __name__ == "__main__":
+    main()
