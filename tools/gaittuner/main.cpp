@@ -47,7 +47,7 @@ struct Config {
   float wideDrag = 0.5f;
   float upDrag = 0.5f;
   int subSteps = 0;
-  // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate).
+  // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate, crouch).
   float gaitWeight = 1;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;

@@ -91,7 +91,8 @@ class Articulation {
 
   // --- per-step work ---
   void ApplyPendingForces();
-  // Bounds the friction motors' impulses by their torque over the coming sub-step.
+  // Bounds the friction motors' impulses by their body's friction in effect (jointFriction ×
+  // jointFrictionScale) over the coming sub-step; a bound of 0 builds no rows.
   void ApplyJointFriction(float subStepTime);
   void SnapshotVelocities();
   void ClampVelocities();
