@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <string>
@@ -51,6 +52,9 @@ struct Config {
   float gaitWeight = 1;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
+  // --man FILE: a man template to try instead of the game's (a body variant written by
+  // make_default_man.py --out FILE); its settings are the starting point.
+  std::string manFile;
 };
 
 struct Figures {
@@ -436,8 +440,20 @@ void Print(const char* label, const Evaluation& e) {
   std::fflush(stdout);
 }
 
-void WriteSettings(const ManDefault::Settings& s) {
-  std::string path = std::string(TW_SOURCE_DIR) + "/assets/Men/Default.json";
+std::string ManPath(const Config& cfg) {
+  return cfg.manFile.empty() ? std::string(TW_SOURCE_DIR) + "/assets/Men/Default.json" : cfg.manFile;
+}
+
+std::shared_ptr<const Template> LoadMan(const std::string& file) {
+  if (file.empty()) return Man::Load("Default");
+  std::ifstream in(file);
+  if (!in) return nullptr;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::make_shared<const Template>(Template::Parse(text, file));
+}
+
+void WriteSettings(const Config& cfg, const ManDefault::Settings& s) {
+  std::string path = ManPath(cfg);
   std::ifstream in(path);
   Json doc = Json::parse(in);
   in.close();
@@ -448,7 +464,7 @@ void WriteSettings(const ManDefault::Settings& s) {
     if (c["type"] == "ManDefault") c["settings"] = w.Document();
   std::ofstream out(path);
   out << doc.dump(1) << "\n";
-  std::printf("settings written to assets/Men/Default.json\n");
+  std::printf("settings written to %s\n", path.c_str());
 }
 
 // The template's settings with the --set changes applied.
@@ -495,6 +511,7 @@ int main(int argc, char** argv) {
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
+    else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
       cfg.overrides.push_back({kv.substr(0, kv.find('=')), (float)std::atof(kv.c_str() + kv.find('=') + 1)});
@@ -508,7 +525,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--write]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
+                  " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
                   " [--trace SEED [--trace-every S] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
@@ -518,9 +536,9 @@ int main(int argc, char** argv) {
   }
   Log::SetPrintLevel(LogType::Error);
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
-  std::shared_ptr<const Template> tpl = Man::Load("Default");
+  std::shared_ptr<const Template> tpl = LoadMan(cfg.manFile);
   if (!tpl) {
-    std::printf("no template Men/Default\n");
+    std::printf("no man template %s\n", cfg.manFile.empty() ? "Men/Default" : cfg.manFile.c_str());
     return 1;
   }
   ManDefault::Settings base = BaseSettings(cfg, tpl);
@@ -607,6 +625,6 @@ int main(int argc, char** argv) {
   FieldWriter w;
   best.Fields(w);
   std::printf("%s\n", w.Document().dump().c_str());
-  if (cfg.write && (cfg.search > 0 || !cfg.overrides.empty())) WriteSettings(best);
+  if (cfg.write && (cfg.search > 0 || !cfg.overrides.empty())) WriteSettings(cfg, best);
   return 0;
 }

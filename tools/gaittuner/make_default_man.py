@@ -3,6 +3,10 @@
 
 Run from the repository root after changing the body; the gains in "settings" are the tuner's
 winners and are kept from the existing file when it exists (pass --reset-settings to drop them).
+To try a body variant without touching the game's man: --out FILE writes elsewhere (the settings
+still come from the game's man) and --body NAME=VALUE changes one of the BODY numbers below, e.g.
+    make_default_man.py --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
+then tools/gaittuner --man /tmp/man.json.
 """
 import json
 import os
@@ -46,6 +50,14 @@ SETTINGS = {
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
 }
 
+# The body: masses (kg), how much heavier the limbs swing than their shapes (the joint drives run at
+# 50 Hz, and limbs with their true inertia shake against them), the joints' heights when he stands
+# (units) and the lower legs' friction. The torso and arms are placed relative to the hip joints.
+BODY = {
+    "hipsMass": 14, "headMass": 5, "thighMass": 7, "shinMass": 3.5, "upperArmMass": 5, "forearmMass": 2.5,
+    "legInertia": 8, "armInertia": 8, "hipHeight": 0.975, "kneeHeight": 0.525, "footFriction": 2.0,
+}
+
 SKIN = {"name": "Man", "shader": "Lit", "colors": {"_BaseColor": [0.85, 0.85, 0.88, 1]}, "floats": {"_Metallic": 0.2}}
 CUT = {"name": "ManCut", "shader": "Lit", "colors": {"_BaseColor": [0.9, 0.2, 0.2, 1]}, "floats": {"_Metallic": 0}}
 # The arms are light: a full-strength limit kicks a forearm pinned under the falling torso.
@@ -62,7 +74,6 @@ JOINT_FRICTION = float(os.environ.get("TW_JOINT_FRICTION", "10"))
 # The lower legs are the feet: with the ground's friction of 1 the contact's friction is this value.
 # Measured: 2 against 1 cut the landed-foot slip by a sixth (0.62 to 0.52 units/s on flat ground,
 # 0.80 to 0.63 on the slope) and let a released man settle sooner, at the same level results.
-FOOT_FRICTION = 2.0
 DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along a bone that hangs down (node -y)
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
@@ -106,34 +117,37 @@ def rel(tree, prefix):
             rel(child, prefix + "/" + child["name"] if prefix else child["name"])
 
 
-def build():
-    hips_y = 1.2
-    hip = 0.975
-    knee = 0.525
-    shoulder = 1.45
-    elbow = 1.15
+def build(body):
+    hip = body["hipHeight"]
+    knee = body["kneeHeight"]
+    hips_y = hip + 0.225
+    shoulder = hips_y + 0.25
+    elbow = shoulder - 0.3
+    leg_inertia, arm_inertia = body["legInertia"], body["armInertia"]
 
     def leg(side, sx):
         foot = {"name": "foot" + side, "position": [0, -knee, 0]}
-        lower = part("lowerLeg" + side, [0, knee - hip, 0], 3.5, 0.055, knee + 0.02, -(knee - 0.02) / 2,
+        lower = part("lowerLeg" + side, [0, knee - hip, 0], body["shinMass"], 0.055, knee + 0.02, -(knee - 0.02) / 2,
                      {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(0, 140)},
-                     children=[foot], inertia_scale=8, friction=FOOT_FRICTION)
-        return part("thigh" + side, [sx, hip - hips_y, 0], 7, 0.07, 0.51, -0.225,
+                     children=[foot], inertia_scale=leg_inertia, friction=body["footFriction"])
+        thigh = round(hip - knee, 9)
+        return part("thigh" + side, [sx, hip - hips_y, 0], body["thighMass"], 0.07, thigh + 0.06, -thigh / 2,
                     {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-110, 30), "yLimit": limit(-30, 30),
-                     "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=8)
+                     "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=leg_inertia)
 
     def arm(side, sx):
-        fore = part("forearm" + side, [0, elbow - shoulder, 0], 2.5, 0.04, 0.32, -0.14,
-                    {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(-143, 0)}, inertia_scale=8,
-                    limit_impulse=ARM_LIMIT_IMPULSE)
-        return part("upperArm" + side, [sx, shoulder - hips_y, 0], 5, 0.045, 0.34, -0.15,
+        fore = part("forearm" + side, [0, elbow - shoulder, 0], body["forearmMass"], 0.04, 0.32, -0.14,
+                    {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(-143, 0)},
+                    inertia_scale=arm_inertia, limit_impulse=ARM_LIMIT_IMPULSE)
+        return part("upperArm" + side, [sx, shoulder - hips_y, 0], body["upperArmMass"], 0.045, 0.34, -0.15,
                     {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-150, 50), "yLimit": limit(-80, 80),
-                     "zLimit": limit(-45, 45)}, children=[fore], inertia_scale=8, limit_impulse=ARM_LIMIT_IMPULSE)
+                     "zLimit": limit(-45, 45)}, children=[fore], inertia_scale=arm_inertia,
+                    limit_impulse=ARM_LIMIT_IMPULSE)
 
-    head = part("head", [0, 1.64 - hips_y, 0], 5, 0.12, 0.24, 0,
+    head = part("head", [0, (hips_y + 0.44) - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
                  "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3)
-    hips = part("hips", [0, hips_y, 0], 14, 0.15, 0.62, 0,
+    hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,
                 {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
                 children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
                 rounding=0.3, horizontal=10)
@@ -154,14 +168,25 @@ def build():
 
 
 def main():
-    doc = build()
-    if "--reset-settings" not in sys.argv and os.path.exists(OUT):
+    args = sys.argv[1:]
+    out = OUT
+    body = dict(BODY)
+    for i, a in enumerate(args):
+        if a == "--out":
+            out = args[i + 1]
+        elif a == "--body":
+            name, value = args[i + 1].split("=")
+            if name not in body:
+                sys.exit("no body number " + name)
+            body[name] = float(value)
+    doc = build(body)
+    if "--reset-settings" not in args and os.path.exists(OUT):
         with open(OUT) as f:
             old = json.load(f)
         for comp in old.get("components", []):
             if comp.get("type") == "ManDefault" and "settings" in comp:
                 doc["components"][0]["settings"] = comp["settings"]
-    with open(OUT, "w") as f:
+    with open(out, "w") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")
 

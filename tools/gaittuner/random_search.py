@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Random restarts for the gait tuner: samples the gait settings uniformly over wide ranges (the
-gains stay as the template has them), scores every sample with the tuner on flat ground and the
+"""Random restarts for the gait tuner: samples the gait settings uniformly over wide ranges (with
+--gains the joint and balance gains too, log-uniformly; otherwise they stay as the template has
+them), scores every sample with the tuner on flat ground and the
 slope, and prints the best ones as --set arguments, ready for a hill climb (gaittuner --search N
 --set ...). The hill climb alone stays in the basin it starts from; this looks at other basins.
 
     tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
 """
 import argparse
+import math
 import random
 import re
 import subprocess
@@ -24,11 +26,24 @@ RANGES = {
     "cycleSpeedUpdate": (0.1, 2),
 }
 
+# Gains span decades: sampled log-uniformly.
+GAIN_RANGES = {
+    "hipsPid.kp": (500, 6000),
+    "hipsPid.kd": (5, 200),
+    "thighPid.kp": (1000, 12000),
+    "thighPid.kd": (10, 400),
+    "shinPid.kp": (400, 8000),
+    "shinPid.kd": (5, 200),
+    "assistThrustPid.kp": (30, 300),
+}
+
 LINE = re.compile(r"^best\s+score\s+(-?[\d.]+) \| flat (.*) \| slope (.*)$")
 
 
 def run(exe, sets, args):
     cmd = [exe, "--seeds", str(args.seeds), "--gait-weight", str(args.gait_weight)]
+    if args.man:
+        cmd += ["--man", args.man]
     for name, value in sets.items():
         cmd += ["--set", "%s=%.4g" % (name, value)]
     out = subprocess.run(cmd, capture_output=True, text=True).stdout
@@ -46,12 +61,16 @@ def main():
     parser.add_argument("--seeds", type=int, default=8)
     parser.add_argument("--gait-weight", type=float, default=2)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--gains", action="store_true", help="sample the PID gains too")
+    parser.add_argument("--man", help="a man template file to try (gaittuner --man)")
     parser.add_argument("--keep", type=int, default=8, help="how many of the best to print at the end")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     results = []
     for i in range(args.samples):
         sets = {k: rng.uniform(lo, hi) for k, (lo, hi) in RANGES.items()}
+        if args.gains:
+            sets.update({k: math.exp(rng.uniform(math.log(lo), math.log(hi))) for k, (lo, hi) in GAIN_RANGES.items()})
         score, flat, slope = run(args.exe, sets, args)
         results.append((score, sets, flat, slope))
         print("%4d score %8.2f | flat %s | slope %s" % (i + 1, score, flat, slope), flush=True)
