@@ -39,6 +39,8 @@ struct Config {
   bool parts = false;
   bool scenarios = false;
   float release = -1;
+  // --press T: the trace's finger touches only at T (he hangs limp until then).
+  float press = 0;
   Vector2 drag;
   // Starts are seeds seedBase + 1 .. seedBase + seeds (a fresh base checks a winner on unseen starts).
   int seedBase = 0;
@@ -72,6 +74,10 @@ struct Evaluation {
   // sideways drag each way (10 s), with the mean drift towards the dragged side.
   bool steering = false;
   Figures up, left, right, wideLeft, wideRight;
+  // Touched only after he has hung limp for a moment (as in a level before the first touch), let
+  // go for a moment mid-walk and touched again, and touched when he has long collapsed onto the
+  // ground: each time he must gather himself, get up and walk on.
+  Figures lateTouch, retouch, getUp;
   float driftLeft = 0, driftRight = 0, driftWideLeft = 0, driftWideRight = 0;
   // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking
   // (over four times as many starts as the other trials).
@@ -146,29 +152,33 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 
 // Distance counts, but only a walk that stays upright on gripping feet with a small assist is worth
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
-// The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts.
+// The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts,
+// and steeply near the limits: a gait that needs more push or slides more than that is not his own.
 // Hips lower than this share of their standing height are a crouch, not a walk.
 constexpr float kCrouchLimit = 0.75f;
 
 float Score(const Evaluation& e, float seconds, float gaitWeight) {
   float norm = 20 / seconds;
   auto gait = [&](const Figures& f) {
-    return -120.0f * std::fmax(0.0f, f.slip - 0.42f) -
+    return -120.0f * std::fmax(0.0f, f.slip - 0.42f) - 600.0f * std::fmax(0.0f, f.slip - 0.46f) -
            gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f) +
                          80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips));
   };
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
            15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.12f) -
+           600.0f * std::fmax(0.0f, f.thrust - 0.13f) -
            2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f);
   };
   float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
   if (e.steering) {
     // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
     // (8 units in 10 s counts in full) and never throws him over, not even a drag of half the screen.
-    auto steady = [](const Figures& f) {
+    // A drag must not fold him into a squat either: crouched on both feet he can stand there,
+    // pushed by the assist, without ever falling or walking on.
+    auto steady = [&](const Figures& f) {
       return -15.0f * f.falls - 10.0f * f.resets - 2.0f * std::fmax(0.0f, f.maxSpeed - 20) -
-             30.0f * std::fmax(0.0f, f.slip - 0.5f);
+             30.0f * std::fmax(0.0f, f.slip - 0.5f) - gaitWeight * 80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips);
     };
     score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
     for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight},
@@ -177,6 +187,12 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // Let go, he settles instead of sliding or rolling on, in every start: one restless start costs
     // as much as a fall in a third of them.
     score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
+    // Touched late or again, he gathers himself and walks on (10 units in 10 s count in full): a man
+    // that stays kneeling where the player touched fails the game itself, so this weighs like a fall.
+    for (const Figures* f : {&e.lateTouch, &e.retouch}) score += steady(*f) + 3 * std::fmin(f->minDistance, 10.0f);
+    // From lying on the ground his hips start below every limit: only the distance counts.
+    score += -10.0f * e.getUp.resets + 3 * std::fmin(e.getUp.minDistance, 8.0f) +
+             0.5f * std::fmin(e.getUp.meanDistance, 10.0f);
   }
   return score;
 }
@@ -190,6 +206,9 @@ struct TrialKind {
   float releaseAt = -1;
   // Starts per start of the other kinds: going limp is a throw of the dice and needs more of them.
   int startsFactor = 1;
+  // When it first touches, and when it touches again after the release (never, if negative).
+  float pressAt = 0;
+  float retouchAt = -1;
 };
 
 // Below this kinetic energy a limp man counts as lying still.
@@ -198,6 +217,12 @@ constexpr float kRestEnergy = 0.05f;
 // Held for 2 s, then let go: the force factor runs out in 1 s, and 3 s after that he should lie still.
 constexpr float kReleaseAt = 2;
 constexpr float kReleaseSeconds = kReleaseAt + 1 + 3;
+// The late touch comes after this long limp; the retouch lets go after 3 s of walking for a moment.
+constexpr float kLateTouch = 0.5f;
+constexpr float kRetouchRelease = 3;
+constexpr float kRetouchPause = 0.5f;
+// By then the untouched man lies on the ground.
+constexpr float kGetUpAt = 2;
 
 std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
   std::vector<TrialKind> kinds = {{0, {}, cfg.seconds}, {cfg.slope, {}, cfg.seconds}};
@@ -208,6 +233,9 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {-cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt, 4});
+    kinds.push_back({0, {}, 10, -1, 1, kLateTouch});
+    kinds.push_back({0, {}, 10, kRetouchRelease, 1, 0, kRetouchRelease + kRetouchPause});
+    kinds.push_back({0, {}, kGetUpAt + 10, -1, 1, kGetUpAt});
   }
   return kinds;
 }
@@ -227,8 +255,9 @@ ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Te
 ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
                           const TrialKind& kind, int seed) {
   ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
-  ManBench::Script script{{{0, true, kind.drag}}};
+  ManBench::Script script{{{kind.pressAt, true, kind.drag}}};
   if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
+  if (kind.retouchAt >= 0) script.keys.push_back({kind.retouchAt, true, kind.drag});
   return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
 }
 
@@ -322,6 +351,9 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
       e.releaseEnergy += r.kineticEnergy / released.size();
       e.releaseRestless += r.kineticEnergy >= kRestEnergy * 0.8f;
     }
+    e.lateTouch = Summarise(group(8));
+    e.retouch = Summarise(group(9));
+    e.getUp = Summarise(group(10));
   }
   e.score = Score(e, cfg.seconds, cfg.gaitWeight);
   return e;
@@ -426,17 +458,24 @@ void Print(const char* label, const Evaluation& e) {
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
   if (e.steering)
-    std::printf("           up: dist %6.2f falls %d slip %4.2f | left: drift %5.2f dist %5.2f falls %d | right: drift "
-                "%5.2f dist %5.2f falls %d\n",
-                e.up.meanDistance, e.up.falls, e.up.slip, e.driftLeft, e.left.meanDistance, e.left.falls,
+    std::printf("           up: dist %6.2f falls %d slip %4.2f low hips %4.2f | left: drift %5.2f dist %5.2f falls %d | "
+                "right: drift %5.2f dist %5.2f falls %d\n",
+                e.up.meanDistance, e.up.falls, e.up.slip, e.up.lowHips, e.driftLeft, e.left.meanDistance, e.left.falls,
                 e.driftRight, e.right.meanDistance, e.right.falls);
   if (e.steering)
-    std::printf("           wide left: drift %5.2f dist %5.2f falls %d | wide right: drift %5.2f dist %5.2f falls %d\n",
-                e.driftWideLeft, e.wideLeft.meanDistance, e.wideLeft.falls, e.driftWideRight, e.wideRight.meanDistance,
-                e.wideRight.falls);
+    std::printf("           wide left: drift %5.2f dist %5.2f falls %d low hips %4.2f | wide right: drift %5.2f dist %5.2f "
+                "falls %d low hips %4.2f\n",
+                e.driftWideLeft, e.wideLeft.meanDistance, e.wideLeft.falls, e.wideLeft.lowHips, e.driftWideRight,
+                e.wideRight.meanDistance, e.wideRight.falls, e.wideRight.lowHips);
   if (e.steering)
-    std::printf("           release: KE %.3f J 3 s after the force ran out, %d starts not at rest\n", e.releaseEnergy,
-                e.releaseRestless);
+    std::printf("           release: KE %.3f J 3 s after the force ran out, %d starts not at rest | late touch: dist %5.2f "
+                "(min %5.2f) falls %d low hips %4.2f | retouch: dist %5.2f (min %5.2f) falls %d low hips %4.2f\n",
+                e.releaseEnergy, e.releaseRestless, e.lateTouch.meanDistance, e.lateTouch.minDistance,
+                e.lateTouch.falls, e.lateTouch.lowHips, e.retouch.meanDistance, e.retouch.minDistance, e.retouch.falls,
+                e.retouch.lowHips);
+  if (e.steering)
+    std::printf("           get up after %.0f s on the ground: dist %5.2f (min %5.2f)\n", kGetUpAt, e.getUp.meanDistance,
+                e.getUp.minDistance);
   std::fflush(stdout);
 }
 
@@ -509,6 +548,7 @@ int main(int argc, char** argv) {
     else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
     else if (arg("--substeps")) cfg.subSteps = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
+    else if (arg("--press")) cfg.press = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
@@ -528,7 +568,7 @@ int main(int argc, char** argv) {
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
                   " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
-                  " [--trace SEED [--trace-every S] [--release T] [--drag X Y] [--parts]]\n"
+                  " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
       return 2;
@@ -554,7 +594,7 @@ int main(int argc, char** argv) {
       }
     int every = std::max(1, (int)std::lround(cfg.traceEvery / ManBench::kStep));
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
-      bench.Step(cfg.release < 0 || bench.Time() < cfg.release, cfg.drag);
+      bench.Step(bench.Time() >= cfg.press && (cfg.release < 0 || bench.Time() < cfg.release), cfg.drag);
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
