@@ -120,6 +120,8 @@ std::vector<Param> Params() {
       {"tiltCycleSpeedFactor", [](S& s) -> float& { return s.tiltCycleSpeedFactor; }, 0, 4},
       {"forearmPid.kp", [](S& s) -> float& { return s.forearmPid.kp; }, 1, 100},
       {"headPid.kp", [](S& s) -> float& { return s.headPid.kp; }, 0.5f, 50},
+      // How he goes limp decides how he lands: fading out slower lets him sink, faster drops him.
+      {"relaxSpeed", [](S& s) -> float& { return s.relaxSpeed; }, 0.4f, 3},
   };
 }
 

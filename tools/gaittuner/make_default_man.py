@@ -14,38 +14,43 @@ import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Default.json")
 
-# Gains and gait settings, found by the gait tuner (tools/gaittuner --search N --scenarios) on flat
-# ground, a 10° slope, drags up, a third and half of the screen sideways and a release, scored for
-# distance, landed-foot slip, assist share, flight and step rate, and checked on unseen starts
-# (--seed-base). Slip was the stance legs spinning: the goal phase of a planted foot ran ahead of the
-# body and drove the foot backwards; a slower smoothing of the measured phase speed
-# (cycleSpeedUpdate 0.3 against 1) and a lower base cycle speed cut it from 0.55 to under 0.5. A
-# sideways drag mostly turns the hips' heading; tiltZ near 25 makes half a screen's drag steer as
-# hard as a third did at 42 (which threw him in 2 to 4 of 8 runs) while he stays on his feet.
-# Tuned with the joints' friction faded out while he is tense (ManDefault), as the game runs him.
+# Gains and gait settings, found by the gait tuner (tools/gaittuner --search N --scenarios --gait-weight 3)
+# on flat ground, a 10° slope, drags up, a third and half of the screen sideways, a release, a first
+# touch after half a second limp, a touch again after a moment's release and a touch after lying on
+# the ground, scored for distance, landed-foot slip, assist share, flight, step rate and crouching,
+# and checked on unseen starts (--seed-base). The climb started from random restarts over the gains
+# and the gait (random_search.py --gains): well-damped hip and knee drives (their kd about four times
+# the old ones') and a phase gap of 0.3 before the feet are pushed apart (G = 2.3: the swing foot no
+# longer races round the loop at 5.75 times the base speed) make him walk upright on a slightly bent
+# stance knee, his hips never below 0.9 of their standing height on flat ground, where the old set
+# bounded along, both knees folding together and dropping him to 0.6 of it every few strides. Strong
+# hip drives (thigh kp 3670) let him gather himself from a crouch and get up from the ground when
+# touched. A slower fade of the force (relaxSpeed 0.72) lets him sink when let go instead of dropping,
+# so that fewer releases end propped up and toppling late. Tuned with the joints' friction faded out
+# while he is tense (ManDefault), as the game runs him.
 SETTINGS = {
-    "hipsPid": {"kp": 2478.856, "ki": 0.0, "kd": 28.801355},
-    "thighPid": {"kp": 5767.937, "ki": 1.66, "kd": 58.17758},
-    "shinPid": {"kp": 1684.7108, "ki": 4.35, "kd": 21.561386},
-    "headPid": {"kp": 2.511872, "ki": 0.0, "kd": 1.04},
-    "assistThrustPid": {"kp": 113.22786, "ki": 0.0, "kd": 0.0},
-    "forearmPid": {"kp": 10.418888, "ki": 0.0, "kd": 1.5},
+    "hipsPid": {"kp": 2989.2754, "ki": 0.0, "kd": 47.298553},
+    "thighPid": {"kp": 3666.239, "ki": 1.66, "kd": 209.8602},
+    "shinPid": {"kp": 2062.9897, "ki": 4.35, "kd": 98.9085},
+    "headPid": {"kp": 1.9420084, "ki": 0.0, "kd": 1.04},
+    "assistThrustPid": {"kp": 523.93005, "ki": 0.0, "kd": 0.0},
+    "forearmPid": {"kp": 14.522222, "ki": 0.0, "kd": 1.5},
     "effortDistance": 0.1,
-    "tiltX": 17.320496,
-    "baseTiltXAngle": 14.350337,
-    "tiltZ": 25.226658,
-    "strideRadiusRatioMin": 0.10727001,
-    "strideRadiusRatioMax": 0.36791363,
-    "effectiveLegLengthRatio": 0.9953556,
-    "tiltCycleSpeedFactor": 0.9434669,
-    "baseCycleSpeed": 2.3,
-    "cycleDelay": 0.148226,
-    "landFactorDecay": 1.03465,
-    "relaxSpeed": 1.0,
+    "tiltX": 6.9274106,
+    "baseTiltXAngle": 12.488984,
+    "tiltZ": 11.385207,
+    "strideRadiusRatioMin": 0.1113672,
+    "strideRadiusRatioMax": 0.1915489,
+    "effectiveLegLengthRatio": 0.98077345,
+    "tiltCycleSpeedFactor": 1.6530024,
+    "baseCycleSpeed": 2.1369224,
+    "cycleDelay": 0.3032,
+    "landFactorDecay": 1.4686586,
+    "relaxSpeed": 0.72,
     "tenseSpeed": 4.0,
-    "driveFactor": 3.0632856,
-    "cycleSpeedUpdate": 0.3,
-    "assistThrustTargetSpeed": 1.882206,
+    "driveFactor": 9.251278,
+    "cycleSpeedUpdate": 3.3288517,
+    "assistThrustTargetSpeed": 1.2525799,
     "assistThrustAdaptation": 2.0,
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
 }
