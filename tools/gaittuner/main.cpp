@@ -211,6 +211,9 @@ struct TrialKind {
   // When it first touches, and when it touches again after the release (never, if negative).
   float pressAt = 0;
   float retouchAt = -1;
+  // The first touch of start i comes (i % 5) / 4 of this later: he sags on for a moment longer in
+  // some starts, and one moment of sagging can leave him stuck in a squat where the next does not.
+  float pressSpread = 0;
 };
 
 // Below this kinetic energy a limp man counts as lying still.
@@ -219,7 +222,7 @@ constexpr float kRestEnergy = 0.05f;
 // Held for 2 s, then let go: the force factor runs out in 1 s, and 3 s after that he should lie still.
 constexpr float kReleaseAt = 2;
 constexpr float kReleaseSeconds = kReleaseAt + 1 + 3;
-// The late touch comes after this long limp; the retouch lets go after 3 s of walking for a moment.
+// The late touch comes after about this long limp; the retouch lets go after 3 s of walking for a moment.
 constexpr float kLateTouch = 0.5f;
 constexpr float kRetouchRelease = 3;
 constexpr float kRetouchPause = 0.5f;
@@ -235,7 +238,7 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {-cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {cfg.wideDrag, 0}, 10});
     kinds.push_back({0, {}, kReleaseSeconds, kReleaseAt, 4});
-    kinds.push_back({0, {}, 10, -1, 1, kLateTouch});
+    kinds.push_back({0, {}, 10, -1, 2, kLateTouch - 0.1f, -1, 0.2f});
     kinds.push_back({0, {}, 10, kRetouchRelease, 1, 0, kRetouchRelease + kRetouchPause});
     kinds.push_back({0, {}, kGetUpAt + 10, -1, 1, kGetUpAt});
   }
@@ -257,7 +260,8 @@ ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Te
 ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
                           const TrialKind& kind, int seed) {
   ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
-  ManBench::Script script{{{kind.pressAt, true, kind.drag}}};
+  float press = kind.pressAt + kind.pressSpread * (float)(seed % 5) / 4;
+  ManBench::Script script{{{press, true, kind.drag}}};
   if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
   if (kind.retouchAt >= 0) script.keys.push_back({kind.retouchAt, true, kind.drag});
   return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
