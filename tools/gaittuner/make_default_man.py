@@ -58,6 +58,9 @@ SETTINGS = {
 # The body: masses (kg), how much heavier the limbs swing than their shapes (the joint drives run at
 # 50 Hz, and limbs with their true inertia shake against them), the joints' heights when he stands
 # (units) and the lower legs' friction. The torso and arms are placed relative to the hip joints.
+# The lower legs are the feet: with the ground's friction of 1 the contact's friction is footFriction.
+# Measured: 2 against 1 cut the landed-foot slip by a sixth (0.62 to 0.52 units/s on flat ground,
+# 0.80 to 0.63 on the slope) and let a released man settle sooner, at the same level results.
 BODY = {
     "hipsMass": 14, "headMass": 5, "thighMass": 7, "shinMass": 3.5, "upperArmMass": 5, "forearmMass": 2.5,
     "legInertia": 8, "armInertia": 8, "hipHeight": 0.975, "kneeHeight": 0.525, "footFriction": 2.0,
@@ -76,9 +79,6 @@ JOINT_DAMPING = float(os.environ.get("TW_JOINT_DAMPING", "3"))
 # starts; less holds too little (6: 8 of 64), more holds a half-collapsed man up until he topples
 # late (25: 17 of 64). The walk keeps its figures: the drives' torques run to hundreds of N·m.
 JOINT_FRICTION = float(os.environ.get("TW_JOINT_FRICTION", "10"))
-# The lower legs are the feet: with the ground's friction of 1 the contact's friction is this value.
-# Measured: 2 against 1 cut the landed-foot slip by a sixth (0.62 to 0.52 units/s on flat ground,
-# 0.80 to 0.63 on the slope) and let a released man settle sooner, at the same level results.
 DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along a bone that hangs down (node -y)
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
@@ -128,6 +128,7 @@ def build(body):
     hips_y = hip + 0.225
     shoulder = hips_y + 0.25
     elbow = shoulder - 0.3
+    head_y = hips_y + 0.44
     leg_inertia, arm_inertia = body["legInertia"], body["armInertia"]
 
     def leg(side, sx):
@@ -149,7 +150,7 @@ def build(body):
                      "zLimit": limit(-45, 45)}, children=[fore], inertia_scale=arm_inertia,
                     limit_impulse=ARM_LIMIT_IMPULSE)
 
-    head = part("head", [0, (hips_y + 0.44) - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
+    head = part("head", [0, head_y - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
                  "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3)
     hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Random restarts for the gait tuner: samples the gait settings uniformly over wide ranges (with
 --gains the joint and balance gains too, log-uniformly; otherwise they stay as the template has
-them), scores every sample with the tuner on flat ground and the
-slope, and prints the best ones as --set arguments, ready for a hill climb (gaittuner --search N
---set ...). The hill climb alone stays in the basin it starts from; this looks at other basins.
+them), scores every sample with the tuner on flat ground and the slope, and prints the best ones
+as --set arguments, ready for a hill climb (gaittuner --search N --set ...). The hill climb alone
+stays in the basin it starts from; this looks at other basins.
 
     tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
 """
