@@ -12,8 +12,8 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/ArticulationBodyUtility.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/physics/TestCourse.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestCourse.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 namespace {
 struct Rig {

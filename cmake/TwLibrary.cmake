@@ -35,6 +35,12 @@ function(tw_link_game target)
   tw_link_layers(${target} tw_game)
 endfunction()
 
+# The game with the test fixtures and bench scenes beside it (tests, benchmarks, tools, the executable).
+function(tw_link_game_and_support target)
+  tw_link_game(${target})
+  target_link_libraries(${target} PRIVATE tw_support)
+endfunction()
+
 # tw_add_test_dir(NAME DIR LAYER): one GoogleTest binary for all tests under tests/DIR, linked
 # with LAYER and the layers below it.
 function(tw_add_test_dir name dir layer)
@@ -46,7 +52,7 @@ function(tw_add_test_dir name dir layer)
   target_compile_options(${name} PRIVATE ${TW_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   tw_link_layers(${name} ${layer})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE tw_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   # The environment is set by a script of our own that CTest runs after the discovered list:

@@ -10,7 +10,7 @@
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
-#include "game/ManBench.h"
+#include "support/game/ManBench.h"
 
 class Camera;
 

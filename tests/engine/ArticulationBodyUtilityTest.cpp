@@ -9,7 +9,7 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 namespace {
 struct ArticulationBodyUtilityTest : ::testing::Test {

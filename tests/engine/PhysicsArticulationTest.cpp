@@ -10,8 +10,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/physics/TestCourse.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestCourse.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 namespace {
 constexpr float kRadToDeg = 57.29578f;

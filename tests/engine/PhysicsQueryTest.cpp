@@ -7,7 +7,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/physics/TestCourse.h"
+#include "support/engine/physics/TestCourse.h"
 #include "engine/physics/TriangleMeshCollider.h"
 
 namespace {

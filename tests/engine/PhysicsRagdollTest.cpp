@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/RagdollDrop.h"
+#include "support/engine/physics/RagdollDrop.h"
 
 TEST(PhysicsRagdollTest, DroppedOnBumpyCourseStaysFiniteSlowNearbyAndSettles) {
   // A few drops here; tools/ragdolldrop runs a hundred.

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/physics/TestCourse.h"
+#include "support/engine/physics/TestCourse.h"
 #include "engine/physics/TriangleMeshCollider.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/physics/TestCourse.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestCourse.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 namespace {
 // A man lying on a flat course with sleeping on and a short rest time.

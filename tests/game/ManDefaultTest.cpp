@@ -6,7 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "game/Ground.h"
-#include "game/ManBench.h"
+#include "support/game/ManBench.h"
 #include "game/ManPart.h"
 
 namespace {

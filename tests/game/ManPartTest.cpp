@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/physics/ArticulationBody.h"
-#include "game/ManBench.h"
+#include "support/game/ManBench.h"
 #include "game/ManPart.h"
 
 namespace {

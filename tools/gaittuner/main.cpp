@@ -20,7 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
-#include "game/ManBench.h"
+#include "support/game/ManBench.h"
 
 namespace {
 

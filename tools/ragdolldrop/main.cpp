@@ -7,8 +7,8 @@
 
 #include "engine/Node.h"
 #include "engine/physics/ArticulationBody.h"
-#include "engine/physics/RagdollDrop.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/RagdollDrop.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--trace") {

@@ -1,4 +1,4 @@
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 #include <algorithm>
 #include <cmath>

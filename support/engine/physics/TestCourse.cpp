@@ -1,4 +1,4 @@
-#include "engine/physics/TestCourse.h"
+#include "support/engine/physics/TestCourse.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/physics/RagdollDrop.h"
+#include "support/engine/physics/RagdollDrop.h"
 
 #include <cmath>
 #include <memory>
@@ -8,8 +8,8 @@
 #include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/physics/TestCourse.h"
-#include "engine/physics/TestRagdoll.h"
+#include "support/engine/physics/TestCourse.h"
+#include "support/engine/physics/TestRagdoll.h"
 
 RagdollDrop::Result RagdollDrop::Run(unsigned seed, int steps, float dt,
                                      const std::function<void(int, const TestRagdoll&)>& observe, bool sleep) {

@@ -1,4 +1,4 @@
-#include "game/ManBench.h"
+#include "support/game/ManBench.h"
 
 #include <cmath>
 #include <random>
