@@ -91,11 +91,21 @@ class LevelFixture : public ::testing::Test {
   Node camera{"Camera"};
   LogCapture logs;
 
+  Level::StartOptions Options(const Versions& v) {
+    Level::StartOptions o;
+    o.soundManager = &sound;
+    o.manName = v.man;
+    o.enemyPrefab = v.enemyPrefab;
+    o.enemyManName = v.enemyMan;
+    o.vibrator = &vibrator;
+    o.variants = VariantSettings::FromVersions(
+        {.deathCondition = v.death, .enemy = v.enemy, .sound = v.sound, .vibration = v.vibration});
+    return o;
+  }
   void Start(const Versions& v) {
     Template tpl = Template::Parse(kCourse, "TestCourse");
     level = Instantiate(tpl, &root)->GetComponent<Level>();
-    level->ManualStart(&sound, v.man, std::nullopt, v.death, 8, v.enemyPrefab, v.enemyMan, v.enemy, v.sound,
-                       &vibrator, v.vibration);
+    level->ManualStart(Options(v));
   }
   void Frame(float dt) {
     level->ManualUpdate(dt, &camera);
@@ -270,7 +280,7 @@ TEST_F(LevelFixture, SeededLevelsDropTheirRivalsAlike) {
     Template tpl = Template::Parse(kCourse, "TestCourse");
     level = Instantiate(tpl, &root)->GetComponent<Level>();
     level->SeedRandom(seed);
-    level->ManualStart(&sound, "Default", std::nullopt, 0, 8, RivalTemplate(), "Default", 12, 21, &vibrator, 0);
+    level->ManualStart(Options({.death = 0, .enemy = 12, .enemyPrefab = RivalTemplate(), .enemyMan = "Default"}));
     Frame(0.02f);
     float x = level->GetEnemy() ? level->GetEnemy()->CenterPosition().x : NAN;
     TearDown();
