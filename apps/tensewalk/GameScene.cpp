@@ -13,7 +13,8 @@ using Velbo::HyperCasual::FullScreenInputHandler;
 using Velbo::HyperCasual::MultiPointerInputModule;
 using Velbo::HyperCasual::SystemService;
 
-GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app(app_) {
+GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
+    : app(app_), width(screenWidth), height(screenHeight) {
   Screen::SetSize(screenWidth, screenHeight);
   root = std::make_unique<Node>("Game");
   LevelStage stage = LevelStage::Build(*root, screenWidth, screenHeight);
@@ -41,8 +42,19 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app
 }
 
 GameScene::~GameScene() {
+  if (autopilot) autopilot->Release();
   app.RemoveRoot(main);
   app.RemoveRoot(service);
 }
 
-void GameScene::PollInput() { module->Update(); }
+void GameScene::PollInput() {
+  if (autopilot) autopilot->Update(main->CurrentLevel(), width, height);
+  module->Update();
+}
+
+std::string GameScene::StopReason() const {
+  if (!main->StartUpError().empty()) return main->StartUpError();
+  if (main->LevelLoadFailed())
+    return "LevelTable (" + main->GetAbTests().LevelTableName() + ") has no more levels that can be played.";
+  return "";
+}

@@ -129,6 +129,9 @@ void Main::StartUp() {
   session = std::make_unique<LevelSession>(stage, *pointerState);
   session->speedMeter = [this](float dt, float speed) { speedMeter->ManualFixedUpdate(dt, speed); };
   Application::Current()->Routines().Start(CoGameLoop(), this);
+  // The first load runs at once: a table with nothing playable is configuration that stops start-up.
+  if (levelLoadFailed)
+    throw std::runtime_error("LevelTable (" + abTests->LevelTableName() + ") has no level that can be played.");
 }
 
 // ---------------------------------------------------------------- engine callbacks
