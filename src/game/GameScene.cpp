@@ -1,4 +1,4 @@
-#include "GameScene.h"
+#include "game/GameScene.h"
 
 #include "engine/input/Screen.h"
 #include "framework/PhysicCameraController.h"
