@@ -160,25 +160,9 @@ void Level::TrySpornEnemy11(float deltaTime) {
   }
   if (enemy || !terrain) return;
 
-  Node* node = Instantiate(*enemyPrefab, GetNode());
-  enemy = node ? node->GetComponent<Enemy>() : nullptr;
+  enemy = MakeEnemy();
   if (!enemy) {
-    if (node) Node::Destroy(node);
-    Log::Error("Level: the rival template has no Enemy at its root.");
-    enemyPrefab.reset();
-    return;
-  }
-  ++enemiesSpawned;
-  try {
-    enemy->ManualStart(this, enemyManName);
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  }
-  if (!enemy->GetMan()) {
-    // A rival whose man cannot be made would be made again every frame: this level goes without.
-    Node::Destroy(enemy->GetNode());
-    enemy = nullptr;
-    Log::Error("Level: no rival, his man " + enemyManName + " cannot be made.");
+    // A rival that cannot be made would be tried again every frame: this level goes without one.
     enemyPrefab.reset();
     return;
   }
@@ -190,6 +174,30 @@ void Level::TrySpornEnemy11(float deltaTime) {
   float x = z * s * (0.25f + 0.25f * r2);
   AdjustEnemyPosition(terrain->GetStartDirection(), *enemy, {x, y, z});
   enemyDeathTimer = 0;
+}
+
+Enemy* Level::MakeEnemy() {
+  Node* node = nullptr;
+  Enemy* made = nullptr;
+  try {
+    node = Instantiate(*enemyPrefab, GetNode());
+    made = node ? node->GetComponent<Enemy>() : nullptr;
+    if (!made) {
+      Log::Error("Level: the rival template has no Enemy at its root.");
+    } else {
+      ++enemiesSpawned;
+      made->ManualStart(this, enemyManName);
+      if (!made->GetMan()) {
+        Log::Error("Level: no rival, his man " + enemyManName + " cannot be made.");
+        made = nullptr;
+      }
+    }
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+    made = nullptr;
+  }
+  if (!made && node) Node::Destroy(node);
+  return made;
 }
 
 void Level::AdjustEnemyPosition(Vector3 forward, Enemy& newEnemy, Vector3 offset) {

@@ -131,6 +131,8 @@ class Level : public Component, public IManLevel {
   void UpdateRoadPose(Vector3 playerPos);
   void TrySpornEnemy(float deltaTime);
   void TrySpornEnemy11(float deltaTime);
+  // A started rival from the template, or null (logged) when none can be made.
+  Enemy* MakeEnemy();
   void AdjustEnemyPosition(Vector3 forward, Enemy& newEnemy, Vector3 offset);
   static Quaternion FlatLook(Vector3 forward);
   float Random01();

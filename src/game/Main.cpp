@@ -7,7 +7,6 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
-#include "engine/physics/PhysicsScene.h"
 #include "engine/render/RenderSettings.h"
 #include "math/MathUtility.h"
 

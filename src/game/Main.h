@@ -21,7 +21,6 @@
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
 #include "game/AbTests.h"
-#include "game/CameraRoutines.h"
 #include "game/CameraSettings.h"
 #include "game/Level.h"
 #include "game/LevelSession.h"

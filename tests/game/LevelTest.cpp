@@ -332,3 +332,28 @@ TEST_F(LevelFixture, TheLevelEndsWhenThePlayerDiesOrReachesTheGoal) {
   EXPECT_FALSE(level->Cleared());
   EXPECT_TRUE(level->PlayerCrashed());
 }
+
+// A rival that cannot be made (his man has no template, or his template is not a rival) is tried
+// once, logged once, and the level goes on without him instead of trying every frame.
+TEST_F(LevelFixture, ARivalThatCannotBeMadeIsTriedOnce) {
+  struct Case {
+    std::shared_ptr<const Template> prefab;
+    const char* man;
+    const char* line;
+  } cases[] = {
+      {RivalTemplate(), "NoSuchMan", "Can't Load Man: NoSuchMan"},
+      {std::make_shared<Template>(Template::Parse(R"({"name": "NotARival"})", "NotARival")), "Default",
+       "the rival template has no Enemy"},
+  };
+  for (const Case& c : cases) {
+    Start({.enemy = 12, .enemyPrefab = c.prefab, .enemyMan = c.man});
+    logs.Clear();
+    for (int i = 0; i < 10; ++i) Frame(0.02f);
+    EXPECT_EQ(level->GetEnemy(), nullptr) << c.man;
+    EXPECT_LE(level->EnemiesSpawned(), 1) << c.man;
+    EXPECT_TRUE(logs.Contains(c.line, LogType::Error)) << c.man;
+    EXPECT_LE(logs.Count(LogType::Error), 2) << c.man;
+    EXPECT_FALSE(level->End()) << c.man;
+    TearDown();
+  }
+}
