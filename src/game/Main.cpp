@@ -195,7 +195,7 @@ Co Main::CoLevel() {
   TryShowSettingsButton();
   bool skipAd = false;
 
-  Level* level = CurrentLevel();
+  Level* level = nullptr;
   for (;;) {
     if (settingsButton->Clicked()) {
       PlaySe("決定ボタンを押す7", -6, false, true, 1, 0);
@@ -203,6 +203,7 @@ Co Main::CoLevel() {
       settingsButton->ResetClicked();
       co_await CoShowSettings();
     }
+    // The settings screen may have changed the man, never the level; a level gone ends the routine.
     level = CurrentLevel();
     if (!level) co_return;
     if (!level->End()) {
