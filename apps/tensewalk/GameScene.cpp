@@ -2,7 +2,9 @@
 
 #include "engine/input/Screen.h"
 #include "framework/PhysicCameraController.h"
+#include "framework/SoundManager.h"
 #include "framework/SystemService.h"
+#include "framework/Vibrator.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "game/LevelRunner.h"
@@ -30,12 +32,19 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app
   module->AddHitTester(handler);
 
   main->systemService = service;
+  // Sound and vibration follow the player's saved switches.
+  sound = service->GetNode()->AddChild("SoundManager")->AddComponent<Velbo::SoundManager>();
+  sound->soundEnabled = [service = service] { return service->Record().soundEnabled; };
+  Velbo::HyperCasual::Vibrator::Instance().readSwitch = [service = service] { return service->VibrationEnabled(); };
+  main->soundManager = sound;
+  main->vibrator = &Velbo::HyperCasual::Vibrator::Instance();
   main->mainCamera = rig->camera;
   main->mainLight = stage.sun;
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
   // The service first: the driver starts it with the game's A/B tests.
+  app.AddRoot(sound);
   app.AddRoot(service);
   app.AddRoot(main);
 }
@@ -43,6 +52,7 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app
 GameScene::~GameScene() {
   app.RemoveRoot(main);
   app.RemoveRoot(service);
+  app.RemoveRoot(sound);
 }
 
 void GameScene::PollInput() { module->Update(); }

@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/RenderSettings.h"
+#include "framework/ISoundManager.h"
 #include "math/MathUtility.h"
 
 TW_REGISTER_COMPONENT(Main)
@@ -314,9 +315,9 @@ bool Main::LoadLevel() {
     }
   }
 
-  level->ManualStart(nullptr, saveData->UsingMan(), saveData->GetUsingManColor(), abTests->DeathConditionVersion(),
+  level->ManualStart(soundManager, saveData->UsingMan(), saveData->GetUsingManColor(), abTests->DeathConditionVersion(),
                      abTests->LevelCompleteVersion(), enemyTemplate, enemyName, abTests->EnemyVersion(),
-                     abTests->SoundVersion(), nullptr, abTests->VibrationVersion());
+                     abTests->SoundVersion(), vibrator, abTests->VibrationVersion());
   SetFog(level->FogDensity() > 0, level->FogDensity());
 
   cpiTestKit->OnLevelStart();
@@ -549,9 +550,8 @@ void Main::UpdateCamera(float deltaTime) {
   if (cameraRoutines) cameraRoutines->UpdateCamera(deltaTime);
 }
 
-void Main::PlaySe(const std::string& /*name*/, float /*volume*/, bool /*loop*/, bool /*stopSame*/, float /*pitch*/,
-                  float /*delay*/) {
-  // Played through the system service's sound manager once it is connected.
+void Main::PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay) {
+  if (soundManager) soundManager->PlaySe(name, volume, loop, stopSame, pitch, delay, false);
 }
 
 void Main::SaveUserData() { systemService->SaveUserData(*saveData); }
