@@ -143,6 +143,7 @@ void SoundManager::Channel::Update(float deltaTime, float modifier, float silenc
         source->SetClip(clip->audioClip);
         source->Play();
         Playing = true;
+        startedNow = true;
       }
     }
   }
@@ -241,6 +242,19 @@ void SoundManager::ManualUpdate(float deltaTime) {
     bgmChannels[1 - nextBgmChannelIndex]->paused = false;
     bgmReserved = false;
   }
+  CueStarts();
+}
+
+void SoundManager::CueStarts() {
+  auto cue = [this](Channel& channel, float modifier, const std::string& group) {
+    if (!channel.startedNow) return;
+    channel.startedNow = false;
+    if (device && channel.clip)
+      device->Cue(channel.clip->Name + "\t" + std::to_string(channel.fadedVolume + modifier) + "\t" +
+                  std::to_string(channel.source->Pitch()) + "\t" + group);
+  };
+  for (auto& channel : seChannels) cue(*channel, masterVolume + seVolume, "se");
+  for (auto& channel : bgmChannels) cue(*channel, masterVolume + bgmVolume, "bgm");
 }
 
 int SoundManager::PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay,
@@ -266,6 +280,7 @@ int SoundManager::PlaySe(const std::string& name, float volume, bool loop, bool 
   if (chosen < 0) return InvalidChannel;
   Clip* clip = clipManager->Load(name, useNativeAudio);
   seChannels[chosen]->RequestPlay(clip, volume, seVolume + masterVolume, loop, pitch, delay, 0, false, silenceDb, now);
+  CueStarts();
   return chosen;
 }
 

@@ -86,6 +86,8 @@ class SoundManager : public Component, public Application::Root, public ISoundMa
     float fadedVolume = 0;
     bool paused = false;
     Node* node = nullptr;
+    // The source was started by the last update (for the recording's cues).
+    bool startedNow = false;
 
     bool Busy() const { return playRequested || Playing; }
     bool Looping() const { return source->Loop(); }
@@ -176,6 +178,8 @@ class SoundManager : public Component, public Application::Root, public ISoundMa
   void PlayBgmInternal(const std::string& name, float volume, bool loop, float fadeOutDuration,
                        float fadeInDuration, float overlapDuration, bool ignoreSame);
   Channel* CreateChannel(const std::string& name);
+  // Tells a recording device when each channel began to sound, and at what level and pitch.
+  void CueStarts();
   void Dispose(bool destroyChannelNodes);
 
   std::unique_ptr<AudioDevice> ownedDevice;

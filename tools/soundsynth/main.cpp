@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Dsp.h"
+#include "engine/audio/AudioClip.h"
 
 using namespace Dsp;
 namespace fs = std::filesystem;
@@ -280,27 +280,9 @@ Buffer MusicLoop() {
 // ---------------------------------------------------------------- output
 
 bool WriteWav(const fs::path& file, const Buffer& b) {
-  std::ofstream out(file, std::ios::binary);
-  auto put32 = [&](uint32_t v) { out.write((const char*)&v, 4); };
-  auto put16 = [&](uint16_t v) { out.write((const char*)&v, 2); };
-  uint32_t bytes = (uint32_t)(b.size() * 2);
-  out.write("RIFF", 4);
-  put32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(Rate);
-  put32(Rate * 2);
-  put16(2);
-  put16(16);
-  out.write("data", 4);
-  put32(bytes);
-  for (float s : b) {
-    double v = std::clamp((double)s, -1.0, 1.0) * 32767;
-    put16((uint16_t)(int16_t)std::lround(v));
-  }
-  return (bool)out;
+  std::vector<int16_t> samples(b.size());
+  for (size_t i = 0; i < b.size(); ++i) samples[i] = (int16_t)std::lround(std::clamp((double)b[i], -1.0, 1.0) * 32767);
+  return AudioClip::WriteWav(file, samples, 1, Rate);
 }
 
 struct ClipRecipe {

@@ -93,3 +93,25 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
   if (error) *error = reason;
   return nullptr;
 }
+
+bool AudioClip::WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples, int channels,
+                         int sampleRate) {
+  std::ofstream out(file, std::ios::binary);
+  auto put32 = [&](uint32_t v) { out.write((const char*)&v, 4); };
+  auto put16 = [&](uint16_t v) { out.write((const char*)&v, 2); };
+  uint32_t bytes = (uint32_t)(samples.size() * 2);
+  out.write("RIFF", 4);
+  put32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  put32(16);
+  put16(1);
+  put16((uint16_t)channels);
+  put32((uint32_t)sampleRate);
+  put32((uint32_t)(sampleRate * channels * 2));
+  put16((uint16_t)(channels * 2));
+  put16(16);
+  out.write("data", 4);
+  put32(bytes);
+  out.write((const char*)samples.data(), bytes);
+  return (bool)out;
+}

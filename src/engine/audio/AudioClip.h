@@ -20,6 +20,10 @@ class AudioClip {
   static bool DecodeWav(const std::string& bytes, std::vector<int16_t>& samples, int& channels, int& sampleRate,
                         std::string& error);
 
+  // Writes interleaved samples as a 16-bit PCM WAV file; false when it could not be written.
+  static bool WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples, int channels,
+                       int sampleRate);
+
   const std::string& Name() const { return name; }
   float Length() const { return length; }
   int Channels() const { return channels; }

@@ -6,19 +6,29 @@
 #include <AL/alext.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/Log.h"
+#include "engine/audio/AudioClip.h"
 
 AudioDevice::AudioDevice(ALCdevice* device_, Kind kind_, int sampleRate_)
     : device(device_), kind(kind_), sampleRate(sampleRate_) {}
 
 AudioDevice::~AudioDevice() {
+  if (kind == Kind::Recording) {
+    if (!AudioClip::WriteWav(recordingFile, recorded, 2, sampleRate))
+      Log::Error("Audio: the recording could not be written to " + recordingFile);
+    std::ofstream cueFile(recordingFile + ".cues.tsv");
+    for (auto& [seconds, label] : cues) cueFile << seconds << '\t' << label << '\n';
+  }
   if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
   if (context) alcDestroyContext(context);
   if (device) alcCloseDevice(device);
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::Open() {
+  if (const char* file = std::getenv("TW_AUDIO_RECORD"); file && *file) return OpenRecording(file);
   if (ALCdevice* device = alcOpenDevice(nullptr)) {
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (context && alcMakeContextCurrent(context)) {
@@ -62,14 +72,28 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopbackDevice(int sampleRate, Kin
   return result;
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::OpenRecording(const std::string& file, int sampleRate) {
+  auto device = OpenLoopbackDevice(sampleRate, Kind::Recording);
+  if (device) {
+    device->recordingFile = file;
+    Log::Info("Audio: recording what is heard into " + file);
+  }
+  return device;
+}
+
+void AudioDevice::Cue(const std::string& label) {
+  if (kind == Kind::Recording) cues.emplace_back((double)recorded.size() / 2 / sampleRate, label);
+}
+
 void AudioDevice::Update(double seconds) {
-  if (kind != Kind::Silent || !(seconds > 0)) return;
+  if ((kind != Kind::Silent && kind != Kind::Recording) || !(seconds > 0)) return;
   pendingSeconds += seconds;
   int frames = (int)std::floor(pendingSeconds * sampleRate);
   if (frames <= 0) return;
   pendingSeconds -= (double)frames / sampleRate;
   scratch.resize((size_t)frames * 2);
   Render(scratch.data(), frames);
+  if (kind == Kind::Recording) recorded.insert(recorded.end(), scratch.begin(), scratch.end());
 }
 
 void AudioDevice::Render(int16_t* out, int frames) {

@@ -2,10 +2,13 @@
 // The OpenAL output: a device and its context, made current for the process. Opening the system's
 // device falls back to a device of our own that renders into nothing, so a machine without sound
 // still runs every source as if it were heard. A loopback device renders on request instead, which
-// lets tests and tools record what would be heard faster than real time.
+// lets tests and tools record what would be heard faster than real time. With TW_AUDIO_RECORD
+// set to a file name, the device opened for the game is a recording one: it renders on the game's
+// clock into that WAV file, with the cues (when each clip began) beside it in FILE.cues.tsv.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // OpenAL's own names for its device and context types.
@@ -14,7 +17,7 @@ struct ALCcontext_struct;
 
 class AudioDevice {
  public:
-  enum class Kind { System, Silent, Loopback };
+  enum class Kind { System, Silent, Loopback, Recording };
 
   // The system's default device, else the silent one (said once in the log).
   static std::unique_ptr<AudioDevice> Open();
@@ -26,13 +29,17 @@ class AudioDevice {
 
   Kind GetKind() const { return kind; }
   int SampleRate() const { return sampleRate; }
-  // Advances a silent device by `seconds` of output, so its sources play on and end.
+  // Renders on the game's clock into a 16-bit stereo WAV file, written out when the device closes.
+  static std::unique_ptr<AudioDevice> OpenRecording(const std::string& file, int sampleRate = 48000);
+  // Advances a silent or recording device by `seconds` of output, so its sources play on and end.
   void Update(double seconds);
   // Renders `frames` stereo frames (interleaved left, right) of a loopback or silent device.
   void Render(int16_t* out, int frames);
   std::vector<int16_t> Render(int frames);
   // Gain of everything heard (the listener's gain), 1 = as played, 0 = muted.
   void SetMasterGain(float gain);
+  // Notes a label at the current output position of a recording (nothing otherwise).
+  void Cue(const std::string& label);
   // Re-opens the output with its current configuration (after another program held it).
   void Reset();
 
@@ -46,4 +53,7 @@ class AudioDevice {
   int sampleRate;
   double pendingSeconds = 0;
   std::vector<int16_t> scratch;
+  std::string recordingFile;
+  std::vector<int16_t> recorded;
+  std::vector<std::pair<double, std::string>> cues;
 };
