@@ -94,12 +94,12 @@ Buffer HeelStep(uint32_t seed) {
   Noise noise(seed);
   Buffer b = Make(0.4);
   double tone = noise.Range(0.92, 1.1), toe = 0.0, heel = noise.Range(0.035, 0.05);
-  AddNoiseBurst(b, noise, toe, 0.06, 0.001, 0.01, 1700 * tone, 1.2, 0.5f);
+  AddNoiseBurst(b, noise, toe, 0.06, 0.001, 0.01, 1700 * tone, 1.2, 0.8f);
   AddNoiseBurst(b, noise, heel, 0.05, 0.0003, 0.003, 5000 * tone, 1.2, 1.6f);
-  AddPing(b, heel, 0.15, 2900 * tone, 2800 * tone, 0.01, 0.0003, 0.022, 0.45f);
-  AddPing(b, heel, 0.15, 4700 * tone, 4600 * tone, 0.01, 0.0003, 0.012, 0.25f);
+  AddPing(b, heel, 0.15, 2900 * tone, 2800 * tone, 0.01, 0.0003, 0.012, 0.4f);
+  AddPing(b, heel, 0.15, 4700 * tone, 4600 * tone, 0.01, 0.0003, 0.007, 0.25f);
   AddPing(b, heel, 0.1, 260 * tone, 160 * tone, 0.02, 0.0005, 0.015, 0.35f);
-  Finish(b, 0.8, 0.3f, 0.3f, -3, 0.08);
+  Finish(b, 0.8, 0.55f, 0.2f, -3, 0.08);
   return b;
 }
 
