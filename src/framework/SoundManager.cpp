@@ -141,14 +141,15 @@ void SoundManager::Channel::Update(float deltaTime, float modifier, float silenc
       playRequested = false;
       if (clip->audioClip) {
         source->SetClip(clip->audioClip);
-        source->Play();
-        Playing = true;
-        startedNow = true;
+        Playing = startedNow = source->Play();
       }
+      // A failed clip, or a source with no device behind it, frees the channel and its clip.
+      if (!Playing) StopImmediately();
     }
   }
   if (!Playing) return;
-  if (fadeSpeed != 0) {
+  // An infinite speed (a fade of 0 s) would give no number with a step of 0: it waits for a step.
+  if (fadeSpeed != 0 && deltaTime > 0) {
     fadedVolume = std::clamp(fadedVolume + fadeSpeed * deltaTime, silenceDb, 0.0f);
     if (fadeSpeed < 0 && fadedVolume <= silenceDb) {
       StopImmediately();
@@ -179,7 +180,13 @@ void SoundManager::Channel::StopImmediately() {
 }
 
 void SoundManager::Channel::Stop(float fadeDuration, float silenceDb) {
-  fadeSpeed = (silenceDb - BaseVolume) / fadeDuration;
+  fadeSpeed = FadeOutSpeed(BaseVolume, fadeDuration, silenceDb);
+}
+
+float SoundManager::Channel::FadeOutSpeed(float from, float fadeDuration, float silenceDb) {
+  // A fade of 0 s silences at the next step, also from a level already at silence (0 / 0).
+  if (fadeDuration == 0) return -std::numeric_limits<float>::infinity();
+  return (silenceDb - from) / fadeDuration;
 }
 
 // ---------------------------------------------------------------- SoundManager
@@ -341,7 +348,7 @@ void SoundManager::PlayBgmInternal(const std::string& name, float volume, bool l
   } else {
     bgmReserved = false;
     if (current.Busy()) {
-      current.fadeSpeed = (silenceDb - current.BaseVolume) / fadeOutDuration;
+      current.fadeSpeed = Channel::FadeOutSpeed(current.BaseVolume, fadeOutDuration, silenceDb);
     } else {
       fadeOutDuration = 0;
       overlapDuration = std::min(overlapDuration, 0.0f);

@@ -97,6 +97,8 @@ class SoundManager : public Component, public Application::Root, public ISoundMa
     void Update(float deltaTime, float modifier, float silenceDb);
     void StopImmediately();
     void Stop(float fadeDuration, float silenceDb);
+    // dB per second from `from` down to silence over `fadeDuration`.
+    static float FadeOutSpeed(float from, float fadeDuration, float silenceDb);
     void ApplyVolume(float modifier);
   };
 

@@ -214,6 +214,7 @@ TEST_F(SoundManagerTest, LoadingClipStartsWhenLoadedAndAFailedOneNeverPlays) {
   Frame();
   EXPECT_FALSE(manager->SeChannels()[gone]->Busy());
   EXPECT_FALSE(manager->SeChannels()[picture]->Busy());
+  EXPECT_EQ(manager->Clips().Find("gone")->referenceCount, 0);
   std::sort(errors.begin(), errors.end());
   EXPECT_EQ(errors, (std::vector<std::string>{"can't load asset name=gone", "the asset is not AudioClip type=Texture2D"}));
   // Once the error is known, a request does nothing and is not logged again.
@@ -301,6 +302,9 @@ TEST_F(SoundManagerTest, StopAllFadesTheMusicOrCutsIt) {
   Frame();
   manager->StopAll(true);
   EXPECT_TRUE(manager->BgmPlaying());
+  manager->ManualUpdate(0);  // a step of 0 leaves the infinite fade waiting
+  EXPECT_TRUE(manager->BgmPlaying());
+  EXPECT_EQ(manager->BgmChannel(0).fadedVolume, 0);
   Frame();
   EXPECT_FALSE(manager->BgmPlaying());
 }

@@ -29,10 +29,11 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
   if (source) alSourcei(source, AL_BUFFER, clip ? (ALint)clip->Buffer() : 0);
 }
 
-void AudioSource::Play() {
-  if (!source || !clip || !clip->Buffer()) return;
+bool AudioSource::Play() {
+  if (!source || !clip || !clip->Buffer()) return false;
   alSourcePlay(source);
   started = true;
+  return true;
 }
 
 void AudioSource::Stop() {

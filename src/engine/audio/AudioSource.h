@@ -13,7 +13,8 @@ class AudioSource {
 
   void SetClip(std::shared_ptr<const AudioClip> clip);
   const AudioClip* Clip() const { return clip.get(); }
-  void Play();
+  // False when there is nothing to play (no clip, or no audio device behind the source).
+  bool Play();
   void Stop();
   bool IsPlaying() const;
   // Played through to its end since the last Play (OpenAL reports a finished source as stopped at
