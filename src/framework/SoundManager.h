@@ -136,7 +136,9 @@ class SoundManager : public Component, public Application::Root, public ISoundMa
   void ManualStart(AudioDevice* device = nullptr);
   void ManualUpdate(float deltaTime);
   // Driven as an engine root where the scene adds it as one.
-  void Start() override { ManualStart(); }
+  void Start() override {
+    if (!clipManager) ManualStart();
+  }
   void Update() override;
 
   int PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay,

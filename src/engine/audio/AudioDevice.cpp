@@ -16,7 +16,7 @@ AudioDevice::AudioDevice(ALCdevice* device_, Kind kind_, int sampleRate_)
     : device(device_), kind(kind_), sampleRate(sampleRate_) {}
 
 AudioDevice::~AudioDevice() {
-  if (kind == Kind::Recording) {
+  if (kind == Kind::Recording && !recordingFile.empty()) {
     if (!AudioClip::WriteWav(recordingFile, recorded, 2, sampleRate))
       Log::Error("Audio: the recording could not be written to " + recordingFile);
     std::ofstream cueFile(recordingFile + ".cues.tsv");
@@ -76,7 +76,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenRecording(const std::string& file,
   auto device = OpenLoopbackDevice(sampleRate, Kind::Recording);
   if (device) {
     device->recordingFile = file;
-    Log::Info("Audio: recording what is heard into " + file);
+    if (!file.empty()) Log::Info("Audio: recording what is heard into " + file);
   }
   return device;
 }

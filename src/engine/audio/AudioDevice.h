@@ -29,8 +29,13 @@ class AudioDevice {
 
   Kind GetKind() const { return kind; }
   int SampleRate() const { return sampleRate; }
-  // Renders on the game's clock into a 16-bit stereo WAV file, written out when the device closes.
+  // Renders on the game's clock into a 16-bit stereo WAV file, written out when the device closes
+  // (kept in memory only when `file` is empty).
   static std::unique_ptr<AudioDevice> OpenRecording(const std::string& file, int sampleRate = 48000);
+  // What a recording device has rendered so far (interleaved stereo), and its cues: output
+  // position in seconds and label.
+  const std::vector<int16_t>& Recorded() const { return recorded; }
+  const std::vector<std::pair<double, std::string>>& Cues() const { return cues; }
   // Advances a silent or recording device by `seconds` of output, so its sources play on and end.
   void Update(double seconds);
   // Renders `frames` stereo frames (interleaved left, right) of a loopback or silent device.
