@@ -43,7 +43,8 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
-  // The service first: the driver starts it with the game's A/B tests.
+  // The sound manager opens its device before anything plays; then the service, which the driver
+  // starts with the game's A/B tests.
   app.AddRoot(sound);
   app.AddRoot(service);
   app.AddRoot(main);
