@@ -25,6 +25,9 @@ inline float Hit(double t, double attack, double decay) {
   return (float)std::exp(-(t - attack) / decay);
 }
 
+// 1 until the last 5 ms of a sound `n` samples long, then down to 0: a sound cut short never clicks.
+inline float EndTaper(int i, int n) { return std::min(1.0f, (float)(n - i) / (0.005f * Rate)); }
+
 // A decaying noise burst through a band pass, added at `start`.
 inline void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length, double attack, double decay,
                           double centre, double q, float gain) {
@@ -32,7 +35,7 @@ inline void AddNoiseBurst(Buffer& out, Noise& noise, double start, double length
   int from = Index(start), n = Index(length);
   for (int i = 0; i < n && from + i < (int)out.size(); ++i) {
     double t = (double)i / Rate;
-    out[from + i] += gain * filter.Process(noise.White()) * Hit(t, attack, decay);
+    out[from + i] += gain * filter.Process(noise.White()) * Hit(t, attack, decay) * EndTaper(i, n);
   }
 }
 
@@ -45,7 +48,7 @@ inline void AddPing(Buffer& out, double start, double length, double f0, double 
     double t = (double)i / Rate;
     double f = t < glide ? f0 * std::pow(f1 / f0, t / glide) : f1;
     phase += 2 * Pi * f / Rate;
-    out[from + i] += gain * (float)std::sin(phase) * Hit(t, attack, decay);
+    out[from + i] += gain * (float)std::sin(phase) * Hit(t, attack, decay) * EndTaper(i, n);
   }
 }
 
