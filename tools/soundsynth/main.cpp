@@ -200,7 +200,8 @@ Buffer Select() {
   return b;
 }
 
-// Refusal: two short low beeps of a soft square wave.
+// Refusal: two short low beeps of a soft square wave, levelled by its loudness (a square wave is
+// far denser than the other button sounds at the same peak).
 Buffer Beep() {
   Buffer b = Make(0.32);
   Biquad soften = Biquad::LowPass(2500, 0.7);
@@ -214,7 +215,7 @@ Buffer Beep() {
     }
   }
   soften.Run(b);
-  Finish(b, 0.3, 0.5f, 0.08f, -2, 0.03);
+  Finish(b, 0.3, 0.5f, 0.08f, -11, 0.03);
   return b;
 }
 
