@@ -2,7 +2,9 @@
 
 #include "engine/input/Screen.h"
 #include "framework/PhysicCameraController.h"
+#include "framework/SoundManager.h"
 #include "framework/SystemService.h"
+#include "framework/Vibrator.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "game/LevelRunner.h"
@@ -31,12 +33,20 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   module->AddHitTester(handler);
 
   main->systemService = service;
+  // Sound and vibration follow the player's saved switches.
+  sound = service->GetNode()->AddChild("SoundManager")->AddComponent<Velbo::SoundManager>();
+  sound->soundEnabled = [service = service] { return service->Record().soundEnabled; };
+  Velbo::HyperCasual::Vibrator::Instance().readSwitch = [service = service] { return service->VibrationEnabled(); };
+  main->soundManager = sound;
+  main->vibrator = &Velbo::HyperCasual::Vibrator::Instance();
   main->mainCamera = rig->camera;
   main->mainLight = stage.sun;
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
-  // The service first: the driver starts it with the game's A/B tests.
+  // The sound manager opens its device before anything plays; then the service, which the driver
+  // starts with the game's A/B tests.
+  app.AddRoot(sound);
   app.AddRoot(service);
   app.AddRoot(main);
 }
@@ -45,6 +55,7 @@ GameScene::~GameScene() {
   if (autopilot) autopilot->Release();
   app.RemoveRoot(main);
   app.RemoveRoot(service);
+  app.RemoveRoot(sound);
 }
 
 void GameScene::PollInput() {

@@ -12,6 +12,7 @@
 class Main;
 namespace Velbo {
 class PhysicCameraController;
+class SoundManager;
 namespace HyperCasual {
 class MultiPointerInputModule;
 class SystemService;
@@ -42,6 +43,7 @@ class GameScene {
   std::unique_ptr<Node> root;
   Main* main = nullptr;
   Velbo::HyperCasual::SystemService* service = nullptr;
+  Velbo::SoundManager* sound = nullptr;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   Velbo::PhysicCameraController* rig = nullptr;
   int width = 0;

@@ -8,6 +8,7 @@
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/render/RenderSettings.h"
+#include "framework/ISoundManager.h"
 #include "math/MathUtility.h"
 
 TW_REGISTER_COMPONENT(Main)
@@ -320,6 +321,8 @@ bool Main::LoadLevel() {
 
 Level::StartOptions Main::StartOptionsFor(const Level& level, int levelIndex) {
   Level::StartOptions o;
+  o.soundManager = soundManager;
+  o.vibrator = vibrator;
   o.manName = saveData->UsingMan();
   o.manColor = saveData->GetUsingManColor();
   o.variants = variants;
@@ -551,9 +554,8 @@ void Main::TryVibrateWeak() {
   if (variants.vibration) systemService->VibrateWeak();
 }
 
-void Main::PlaySe(const std::string& /*name*/, float /*volume*/, bool /*loop*/, bool /*stopSame*/, float /*pitch*/,
-                  float /*delay*/) {
-  // Played through the system service's sound manager once it is connected.
+void Main::PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay) {
+  if (soundManager) soundManager->PlaySe(name, volume, loop, stopSame, pitch, delay, false);
 }
 
 void Main::SaveUserData() { systemService->SaveUserData(*saveData); }

@@ -164,6 +164,9 @@ class Main : public Component,
   Light* mainLight = nullptr;
   Velbo::HyperCasual::FullScreenInputHandler* inputHandler = nullptr;
   Velbo::HyperCasual::SystemService* systemService = nullptr;
+  // Where effects play and level events vibrate; none leaves the game silent and still.
+  Velbo::ISoundManager* soundManager = nullptr;
+  Velbo::HyperCasual::IVibrator* vibrator = nullptr;
   // The camera rig; without one the camera stays where the scene put it.
   Velbo::PhysicCameraController* cameraController = nullptr;
   CameraSettings cameraSettings;

@@ -43,8 +43,9 @@ struct Played {
 };
 struct RecordingSound : Velbo::ISoundManager {
   std::vector<Played> played;
-  void PlaySe(const std::string& name, float volume, bool, bool, float pitch, float, bool) override {
+  int PlaySe(const std::string& name, float volume, bool, bool, float pitch, float, bool) override {
     played.push_back({name, volume, pitch});
+    return 0;
   }
 };
 struct CountingVibrator : Velbo::HyperCasual::IVibrator {
