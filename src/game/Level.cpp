@@ -39,6 +39,7 @@ void Level::ManualStart(StartOptions options) {
     terrain->ManualStart(false);
     AdjustPlayerPosition(terrain->GetStartDirection());
   }
+  stallWatch.Reset(progress);
 }
 
 void Level::ChangeMan(const std::string& manName_, std::optional<Vector3> manColor) {
@@ -83,6 +84,12 @@ void Level::ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::Pointer
     enemy->ManualFixedUpdate(deltaTime, roadPose, roadCenter, h, player, enemySpeedControlFactor);
   }
   UpdateRoadPose(player->CenterPosition());
+  // A man wedged where he cannot walk on would keep the level from ever ending.
+  if (!end && stallWatch.Update(deltaTime, pointer.AnyDown() && player->Alive(), progress)) {
+    Log::Warning("Level: no progress for " + std::to_string((int)stallWatch.stallSeconds) +
+                 " s of pressing; the level is failed.");
+    ForceFail(false);
+  }
 }
 
 float Level::CheckPositionalDeath(IPlayer& person) {

@@ -15,6 +15,7 @@
 #include "engine/Template.h"
 #include "engine/Vector3.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/StallWatch.h"
 #include "game/VariantSettings.h"
 #include "game/men/IManLevel.h"
 #include "game/terrain/RouteTerrain.h"
@@ -80,8 +81,10 @@ class Level : public Component, public IManLevel {
 
   // The level is won: ends it as cleared.
   void ForceClear();
-  // Ends the level as lost, for levels without a player's man (tests and tools).
+  // Ends the level as lost (as crashed or not): the stall watch's way out, and tests and tools.
   void ForceFail(bool crashed);
+  // Ends the level as lost when the player has pressed on for a long while without progress.
+  StallWatch stallWatch;
 
   // Height of the nearest ground straight below p (ground of the goal left out when excludeGoal);
   // false and the lowest finite float when there is none.
