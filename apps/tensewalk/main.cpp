@@ -22,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "GameScene.h"
+#include "HudScene.h"
 #include "ManBenchScene.h"
 #include "TestScene.h"
 #include "game/Level.h"
@@ -82,8 +83,8 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   bool gameRun = !benchRun && !levelRun && (sceneName.empty() || sceneName == "game");
   std::unique_ptr<Node> scene;
   if (!levelRun && !benchRun && !gameRun) {
-    if (sceneName != "test") return UsageError("unknown scene '" + sceneName + "'");
-    scene = BuildTestScene();
+    if (sceneName != "test" && sceneName != "hud") return UsageError("unknown scene '" + sceneName + "'");
+    scene = sceneName == "hud" ? HudScene::BuildBackdrop() : BuildTestScene();
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
 
@@ -92,6 +93,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   // Screenshot runs draw, but on the virtual clock, so that the same options give the same image.
   settings.headless = options.headless || screenshot;
   Application app(settings);
+  std::unique_ptr<HudScene> hud = sceneName == "hud" ? std::make_unique<HudScene>(app, *scene) : nullptr;
 
   std::unique_ptr<LevelRunner> runner;
   if (levelRun) {
@@ -120,7 +122,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   if (!options.headless) {
-    window = Window::Create(kWindowWidth, kWindowHeight, "Tensewalk");
+    window = Window::Create(options.size ? options.size->width : kWindowWidth, options.size ? options.size->height : kWindowHeight, "Tensewalk");
     if (!window) return 1;
     renderer = Renderer::Create(*window);
     if (!renderer) return 1;
@@ -145,6 +147,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     if (runner) runner->PollInput();
     if (bench) bench->PollInput();
     if (game) game->PollInput();
+    if (hud) hud->PollInput();
     // Before the frame update, so that widgets can draw from Update and from routines.
     if (Gui::IsInitialized()) StartGuiFrame();
     return open;
