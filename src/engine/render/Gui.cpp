@@ -61,6 +61,9 @@ void BuildFonts() {
     io.Fonts->Build();
     japanese = false;
   }
+  // IPA Gothic has no narrow no-break space (French digit groups); the no-break space stands in.
+  if (!state.display->FindGlyphNoFallback(0x202F) && state.display->FindGlyphNoFallback(0x00A0))
+    state.display->AddRemapChar(0x202F, 0x00A0);
   state.japanese = japanese;
   state.builtScale = scale;
 }
