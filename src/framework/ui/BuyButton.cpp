@@ -4,7 +4,7 @@
 
 namespace Velbo::HyperCasual {
 
-BuyButton::BuyButton() : node(UiButton::Create("BuyButton", button)) { button->listener = this; }
+BuyButton::BuyButton() : ButtonWidget("BuyButton") {}
 
 void BuyButton::OnButtonClick(UiButton&) {
   if (clickable && receiver) receiver->OnBuyButtonClick(*this);
@@ -52,8 +52,7 @@ Color BuyButton::FaceTint() const {
 std::string BuyButton::PriceText() const { return NumberFormat::FormatN0(price, cultureName); }
 
 void BuyButton::Layout(const UiLayout& layout) {
-  Vector2 center = layout.Place(anchor, offset);
-  button->rect = UiLayout::Rect::Centered(center, size * layout.Scale());
+  button->rect = layout.PlaceRect(anchor, offset, size);
 }
 
 void BuyButton::Draw(UiPainter& p) {

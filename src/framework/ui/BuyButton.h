@@ -2,18 +2,16 @@
 // The shop's and the offer's buy button: a money face with the price and a coin, or, for a price
 // of 0, an advertisement face that is clickable only while a rewarded advertisement is ready.
 // Clicks and drags go to its receiver.
-#include <memory>
 #include <string>
 
 #include "engine/Color.h"
-#include "engine/Node.h"
 #include "engine/Vector2.h"
-#include "framework/ui/UiButton.h"
+#include "framework/ui/ButtonWidget.h"
 #include "framework/ui/UiPainter.h"
 
 namespace Velbo::HyperCasual {
 
-class BuyButton : private UiButton::IListener {
+class BuyButton : public ButtonWidget {
  public:
   using PointerEvent = MultiPointerInputModule::PointerEvent;
   class IReceiver {
@@ -54,10 +52,6 @@ class BuyButton : private UiButton::IListener {
 
   void Draw(UiPainter& painter);
   void Layout(const UiLayout& layout);
-  void AttachTo(MultiPointerInputModule& module) { button->AttachTo(module); }
-  void DetachFrom(MultiPointerInputModule& module) { button->DetachFrom(module); }
-  // For tests and tools: the button's node and hit area.
-  const UiButton& Button() const { return *button; }
 
  private:
   bool Pressed() const { return clickable && button->Pressed(); }
@@ -65,9 +59,6 @@ class BuyButton : private UiButton::IListener {
   void OnButtonBeginDrag(UiButton&, const PointerEvent& e) override;
   void OnButtonEndDrag(UiButton&, const PointerEvent& e) override;
 
-  // Set while `node` is made, so declared before it.
-  UiButton* button = nullptr;
-  std::unique_ptr<Node> node;
   IReceiver* receiver = nullptr;
   int id = 0;
   double price = 0;

@@ -32,6 +32,8 @@ class UiLayout {
   float Scale() const { return scale; }
   // The pixel position of `offset` reference units from the anchor point.
   Vector2 Place(Vector2 anchor, Vector2 offset) const;
+  // The pixel rectangle of `size` reference units centred `offset` units from the anchor point.
+  Rect PlaceRect(Vector2 anchor, Vector2 offset, Vector2 size) const;
   // A pointer position of the input module (pixels, bottom-left origin) in this layout's pixels.
   Vector2 FromInputPosition(Vector2 inputPosition) const;
 

@@ -102,6 +102,14 @@ void UiPainter::RoundButton(Vector2 center, float radius, ImU32 face, bool press
                  std::max(1.5f, radius * 0.06f));
 }
 
+Vector2 UiPainter::RoundButton(const UiButton& button, ImU32 face) const {
+  Vector2 c = button.rect.Center();
+  float r = button.rect.Size().x * 0.5f;
+  bool pressed = button.Pressed();
+  RoundButton(c, r, face, pressed);
+  return c + Vector2(0, pressed ? 0 : -r * 0.07f);
+}
+
 void UiPainter::Panel(const Rect& rect) const {
   float rounding = Px(22);
   list.AddRectFilled(V(rect.min + Vector2(0, Px(5))), V(rect.max + Vector2(0, Px(5))), WithAlpha(kInk, 0.25f),

@@ -9,6 +9,7 @@
 
 #include "engine/Color.h"
 #include "engine/Vector2.h"
+#include "framework/ui/UiButton.h"
 #include "framework/ui/UiLayout.h"
 
 namespace Velbo {
@@ -48,6 +49,9 @@ class UiPainter {
   static Vector2 ButtonFaceCenter(const Rect& rect, bool pressed);
   // The same as a circle of `radius` pixels.
   void RoundButton(Vector2 center, float radius, ImU32 face, bool pressed, float alpha = 1) const;
+  // A round button filling a widget button's rectangle, pressed while it is held; returns where
+  // its icon goes.
+  Vector2 RoundButton(const UiButton& button, ImU32 face) const;
   // A translucent rounded card behind a group of controls.
   void Panel(const Rect& rect) const;
 

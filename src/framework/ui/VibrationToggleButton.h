@@ -1,16 +1,14 @@
 #pragma once
 // The settings screen's vibration switch: a round button with a phone that shakes when on and is
 // struck through when off. A click flips the state and raises `Clicked`; the owner applies it.
-#include <memory>
 
-#include "engine/Node.h"
 #include "engine/Vector2.h"
-#include "framework/ui/UiButton.h"
+#include "framework/ui/ButtonWidget.h"
 #include "framework/ui/UiPainter.h"
 
 namespace Velbo::HyperCasual {
 
-class VibrationToggleButton : private UiButton::IListener {
+class VibrationToggleButton : public ButtonWidget {
  public:
   // Placement of the button's centre and its diameter, in reference units.
   Vector2 anchor{0.5f, 0.5f};
@@ -28,16 +26,10 @@ class VibrationToggleButton : private UiButton::IListener {
 
   void Layout(const UiLayout& layout);
   void Draw(UiPainter& painter);
-  void AttachTo(MultiPointerInputModule& module) { button->AttachTo(module); }
-  void DetachFrom(MultiPointerInputModule& module) { button->DetachFrom(module); }
-  const UiButton& Button() const { return *button; }
 
  private:
   void OnButtonClick(UiButton&) override;
 
-  // Set while `node` is made, so declared before it.
-  UiButton* button = nullptr;
-  std::unique_ptr<Node> node;
   bool clicked = false;
   bool isOn = false;
 };

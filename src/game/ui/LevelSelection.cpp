@@ -53,21 +53,18 @@ void LevelSelection::ManualUpdate(float) {
 void LevelSelection::Layout(const UiLayout& layout) {
   levelIndexView.anchor = anchor;
   levelIndexView.offset = offset + Vector2(0, 10);
-  Vector2 size = Vector2(76, 76) * layout.Scale();
-  prevButton->rect = UiLayout::Rect::Centered(layout.Place(anchor, offset + Vector2(-130, 0)), size);
-  nextButton->rect = UiLayout::Rect::Centered(layout.Place(anchor, offset + Vector2(130, 0)), size);
-  newestButton->rect = UiLayout::Rect::Centered(layout.Place(anchor, offset + Vector2(212, 0)), size * 0.84f);
+  Vector2 size(76, 76);
+  prevButton->rect = layout.PlaceRect(anchor, offset + Vector2(-130, 0), size);
+  nextButton->rect = layout.PlaceRect(anchor, offset + Vector2(130, 0), size);
+  newestButton->rect = layout.PlaceRect(anchor, offset + Vector2(212, 0), size * 0.84f);
 }
 
 void LevelSelection::Draw(UiPainter& p) {
   Layout(p.Layout());
   if (!prevButton->shown) return;
   auto arrow = [&p](const UiButton& b, int direction, bool bar) {
-    ImU32 face = b.interactable ? UiPainter::kBlue : UiPainter::kGrey;
-    Vector2 c = b.rect.Center();
-    float r = b.rect.Size().x * 0.5f;
-    p.RoundButton(c, r, face, b.Pressed());
-    p.Chevron(c + Vector2(0, b.Pressed() ? 0 : -r * 0.07f), r * 0.5f, direction, UiPainter::kWhite, bar);
+    Vector2 icon = p.RoundButton(b, b.interactable ? UiPainter::kBlue : UiPainter::kGrey);
+    p.Chevron(icon, b.rect.Size().x * 0.25f, direction, UiPainter::kWhite, bar);
   };
   arrow(*prevButton, -1, false);
   arrow(*nextButton, 1, false);

@@ -19,13 +19,12 @@ std::string FloatText(float value) {
 }
 }  // namespace
 
-RetryButton::RetryButton() : node(UiButton::Create("RetryButton", button)) {}
+RetryButton::RetryButton() : ButtonWidget("RetryButton") {}
 
 void RetryButton::OnButtonClick(UiButton&) { Click(); }
 
 void RetryButton::ManualStart(int version_) {
   version = version_;
-  button->listener = this;
   Hide();
 }
 
@@ -55,7 +54,7 @@ void RetryButton::ManualUpdate(float deltaTime, bool anyDown, const IPlayer* pla
 }
 
 void RetryButton::Layout(const UiLayout& layout) {
-  button->rect = UiLayout::Rect::Centered(layout.Place(anchor, offset), size * layout.Scale());
+  button->rect = layout.PlaceRect(anchor, offset, size);
 }
 
 void RetryButton::Draw(UiPainter& p) {

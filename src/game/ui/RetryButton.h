@@ -1,15 +1,13 @@
 #pragma once
 // The emergency retry: a button that appears when the player keeps pressing while the man does
 // not get anywhere (from version 28 on), and goes away once he moves again.
-#include <memory>
 
-#include "engine/Node.h"
 #include "engine/Vector3.h"
-#include "framework/ui/UiButton.h"
+#include "framework/ui/ButtonWidget.h"
 #include "framework/ui/UiPainter.h"
 #include "game/IPlayer.h"
 
-class RetryButton : private Velbo::UiButton::IListener {
+class RetryButton : public Velbo::ButtonWidget {
  public:
   // Centre and size of the button, in reference units.
   Vector2 anchor{0.5f, 1};
@@ -36,16 +34,10 @@ class RetryButton : private Velbo::UiButton::IListener {
 
   void Layout(const Velbo::UiLayout& layout);
   void Draw(Velbo::UiPainter& painter);
-  void AttachTo(Velbo::HyperCasual::MultiPointerInputModule& module) { button->AttachTo(module); }
-  void DetachFrom(Velbo::HyperCasual::MultiPointerInputModule& module) { button->DetachFrom(module); }
-  const Velbo::UiButton& Button() const { return *button; }
 
  private:
   void OnButtonClick(Velbo::UiButton&) override;
 
-  // Set while `node` is made, so declared before it.
-  Velbo::UiButton* button = nullptr;
-  std::unique_ptr<Node> node;
   int version = 0;
   float downTime = 0;
   Vector3 smoothedVelocity;

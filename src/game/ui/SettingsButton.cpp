@@ -8,14 +8,13 @@ using Velbo::UiButton;
 using Velbo::UiLayout;
 using Velbo::UiPainter;
 
-SettingsButton::SettingsButton() : node(UiButton::Create("SettingsButton", button)) {}
+SettingsButton::SettingsButton() : ButtonWidget("SettingsButton") {}
 
 void SettingsButton::OnButtonClick(UiButton&) { Click(); }
 
 void SettingsButton::ManualStart(int iconVersion) {
   std::string name = "settingsIcon" + std::to_string(iconVersion);
   if (std::find(iconSprites.begin(), iconSprites.end(), name) != iconSprites.end()) icon = name;
-  button->listener = this;
   Hide();
   HideBudge();
 }
@@ -26,18 +25,15 @@ void SettingsButton::ShowBudge() {
 }
 
 void SettingsButton::Layout(const UiLayout& layout) {
-  float size = diameter * layout.Scale();
-  button->rect = UiLayout::Rect::Centered(layout.Place(anchor, offset), Vector2(size, size));
+  button->rect = layout.PlaceRect(anchor, offset, Vector2(diameter, diameter));
 }
 
 void SettingsButton::Draw(UiPainter& p) {
   Layout(p.Layout());
   if (!button->shown) return;
+  Vector2 iconCenter = p.RoundButton(*button, UiPainter::kBlue);
   Vector2 c = button->rect.Center();
   float r = button->rect.Size().x * 0.5f;
-  bool pressed = button->Pressed();
-  p.RoundButton(c, r, UiPainter::kBlue, pressed);
-  Vector2 iconCenter = c + Vector2(0, pressed ? 0 : -r * 0.07f);
   if (icon == "settingsIcon1")
     p.Bars(iconCenter, r * 0.5f, UiPainter::kWhite);
   else

@@ -1,16 +1,14 @@
 #pragma once
 // The round button in the top corner that opens the settings and shop screen, with a red badge
 // when something new can be bought. The icon is chosen by the icon version.
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
 #include "engine/Vector2.h"
-#include "framework/ui/UiButton.h"
+#include "framework/ui/ButtonWidget.h"
 #include "framework/ui/UiPainter.h"
 
-class SettingsButton : private Velbo::UiButton::IListener {
+class SettingsButton : public Velbo::ButtonWidget {
  public:
   // The icons the version picks from, by name: "settingsIcon0" is a gear, "settingsIcon1" three
   // bars (a menu).
@@ -37,16 +35,10 @@ class SettingsButton : private Velbo::UiButton::IListener {
 
   void Layout(const Velbo::UiLayout& layout);
   void Draw(Velbo::UiPainter& painter);
-  void AttachTo(Velbo::HyperCasual::MultiPointerInputModule& module) { button->AttachTo(module); }
-  void DetachFrom(Velbo::HyperCasual::MultiPointerInputModule& module) { button->DetachFrom(module); }
-  const Velbo::UiButton& Button() const { return *button; }
 
  private:
   void OnButtonClick(Velbo::UiButton&) override;
 
-  // Set while `node` is made, so declared before it.
-  Velbo::UiButton* button = nullptr;
-  std::unique_ptr<Node> node;
   std::string icon = "settingsIcon0";
   bool budgeVisible = false;
   bool clicked = false;

@@ -1,6 +1,6 @@
 #include "framework/ui/BuyButton.h"
 
-#include "framework/InputTestSupport.h"
+#include "framework/ui/WidgetTestSupport.h"
 
 using namespace input_test;
 using Velbo::UiLayout;
@@ -14,27 +14,16 @@ struct Receiver : BuyButton::IReceiver {
   void OnBuyButtonClick(BuyButton& button) override { clicks.push_back(button.Id()); }
 };
 
-class BuyButtonTest : public PipelineFixture {
+class BuyButtonTest : public widget_test::WidgetFixture<BuyButton> {
  protected:
   Receiver receiver;
-  BuyButton button;
+  BuyButton& button = widget;
 
   void SetUp() override {
-    PipelineFixture::SetUp();
+    WidgetFixture::SetUp();
     button.cultureName = "de-DE";
-    button.AttachTo(*module);
-    button.Layout(UiLayout(1080, 1920));
   }
-  void TearDown() override {
-    button.DetachFrom(*module);
-    PipelineFixture::TearDown();
-  }
-  void Tap() {
-    Vector2 center = button.Button().rect.Center();
-    Vector2 p(center.x, 1919 - center.y);
-    Frame([&] { Input::InjectPointer(0, true, p); });
-    Frame([&] { Input::InjectPointer(0, false, p); });
-  }
+  void Tap() { WidgetFixture::Tap(button.Button()); }
 };
 }  // namespace
 

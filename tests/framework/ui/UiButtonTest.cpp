@@ -1,6 +1,6 @@
 #include "framework/ui/UiButton.h"
 
-#include "framework/InputTestSupport.h"
+#include "framework/ui/WidgetTestSupport.h"
 #include "framework/ui/VibrationToggleButton.h"
 
 using namespace input_test;
@@ -10,25 +10,10 @@ using Velbo::HyperCasual::VibrationToggleButton;
 // A widget's button in front of the full-screen receiver, through the whole pointer pipeline on a
 // 1080 x 1920 screen: the toggle sits in the middle, 192 pixels across.
 namespace {
-class UiButtonTest : public PipelineFixture {
+class UiButtonTest : public widget_test::WidgetFixture<VibrationToggleButton> {
  protected:
-  VibrationToggleButton toggle;
+  VibrationToggleButton& toggle = widget;
 
-  void SetUp() override {
-    PipelineFixture::SetUp();
-    toggle.AttachTo(*module);
-    toggle.Layout(UiLayout(1080, 1920));
-  }
-  void TearDown() override {
-    toggle.DetachFrom(*module);
-    PipelineFixture::TearDown();
-  }
-  // A tap of finger 0 at an Input position (pixels, origin bottom-left).
-  void Tap(Vector2 position) {
-    Frame([&] { Input::InjectPointer(0, true, position); });
-    Frame([&] { Input::InjectPointer(0, false, position); });
-    Frame();
-  }
   static void MouseButton(Uint32 type, Vector2 position) {
     SDL_Event e{};
     e.type = type;

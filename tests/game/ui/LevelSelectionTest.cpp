@@ -2,30 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/InputTestSupport.h"
+#include "framework/ui/WidgetTestSupport.h"
 
 using namespace input_test;
 using Velbo::UiLayout;
 
 namespace {
-class LevelSelectionTest : public PipelineFixture {
+class LevelSelectionTest : public widget_test::WidgetFixture<LevelSelection> {
  protected:
-  LevelSelection selection;
+  LevelSelection& selection = widget;
   void SetUp() override {
-    PipelineFixture::SetUp();
+    WidgetFixture::SetUp();
     selection.ManualStart();
-    selection.AttachTo(*module);
-    selection.Layout(UiLayout(1080, 1920));
-  }
-  void TearDown() override {
-    selection.DetachFrom(*module);
-    PipelineFixture::TearDown();
   }
   void Tap(const Velbo::UiButton& button) {
-    Vector2 c = button.rect.Center();
-    Vector2 p(c.x, 1919 - c.y);
-    Frame([&] { Input::InjectPointer(0, true, p); });
-    Frame([&] { Input::InjectPointer(0, false, p); });
+    WidgetFixture::Tap(button);
     selection.ManualUpdate(1.0f / 60);
   }
 };

@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "framework/InputTestSupport.h"
+#include "framework/ui/WidgetTestSupport.h"
 
 using namespace input_test;
 using Velbo::UiLayout;
 
 namespace {
-class SettingsButtonTest : public PipelineFixture {
+class SettingsButtonTest : public widget_test::WidgetFixture<SettingsButton> {
  protected:
-  SettingsButton button;
-  void SetUp() override {
-    PipelineFixture::SetUp();
-    button.AttachTo(*module);
-    button.Layout(UiLayout(1080, 1920));
-  }
-  void TearDown() override {
-    button.DetachFrom(*module);
-    PipelineFixture::TearDown();
-  }
-  void Tap() {
-    Vector2 c = button.Button().rect.Center();
-    Vector2 p(c.x, 1919 - c.y);
-    Frame([&] { Input::InjectPointer(0, true, p); });
-    Frame([&] { Input::InjectPointer(0, false, p); });
-  }
+  SettingsButton& button = widget;
+  void Tap() { WidgetFixture::Tap(button.Button()); }
 };
 }  // namespace
 
