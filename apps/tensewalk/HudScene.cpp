@@ -67,7 +67,7 @@ void HudScene::PollInput() { module->Update(); }
 void HudScene::Start() {
   Gui::SetFontScale(UiLayout::FromScreen().Scale());
   moneyView.ManualStart();
-  moneyView.Show(1250);
+  moneyView.Show(1234567);
   levelIndexView.Show(11);
   settingsButton.ManualStart(0);
   settingsButton.Show();
@@ -84,7 +84,7 @@ void HudScene::Start() {
   levelSelection.anchor = {0.5f, 0};
   levelSelection.offset = {0, 330};
   const Vector2 buyPlaces[] = {{-95, 425}, {95, 425}, {-95, 515}, {95, 515}};
-  const double prices[] = {1500, 25000, 0, 0};
+  const double prices[] = {1500, 2500000, 0, 0};
   for (int i = 0; i < 4; ++i) {
     buyButtons[i].anchor = {0.5f, 0};
     buyButtons[i].size = {170, 76};

@@ -1,10 +1,11 @@
 #include "framework/ui/BuyButton.h"
 
+#include "framework/ui/CultureInfo.h"
 #include "framework/ui/NumberFormat.h"
 
 namespace Velbo::HyperCasual {
 
-BuyButton::BuyButton() : ButtonWidget("BuyButton") {}
+BuyButton::BuyButton() : ButtonWidget("BuyButton"), cultureName(CultureInfo::CurrentUICultureName()) {}
 
 void BuyButton::OnButtonClick(UiButton&) {
   if (clickable && receiver) receiver->OnBuyButtonClick(*this);
@@ -69,21 +70,22 @@ void BuyButton::Draw(UiPainter& p) {
   Vector2 c = UiPainter::ButtonFaceCenter(rect, false);
   if (RewardedFace()) {
     p.Button(rect, UiPainter::Tint(UiPainter::kOrange, tint), false);
-    Vector2 icon = c - Vector2(rect.Size().x * 0.22f, 0);
+    Vector2 icon = c - Vector2(rect.Size().x * 0.25f, 0);
     if (activated && rewardedReady)
       p.Video(icon, h * 0.3f, textColor);
     else
       p.Spinner(icon, h * 0.2f, spinnerAngle, textColor);
-    p.Text(c + Vector2(rect.Size().x * 0.12f, 0), 30, "FREE", textColor);
+    p.Text(c + Vector2(rect.Size().x * 0.15f, 0), 30, "FREE", textColor);
   } else {
     p.Button(rect, UiPainter::Tint(UiPainter::kGreen, tint), false);
     std::string text = PriceText();
     float coin = h * 0.22f;
-    float textWidth = p.MeasureText(30, text).x;
     float gap = coin * 0.5f;
+    float size = p.FitSize(30, text, rect.Size().x * 0.86f - coin * 2 - gap);
+    float textWidth = p.MeasureText(size, text).x;
     float left = c.x - (coin * 2 + gap + textWidth) * 0.5f;
     p.Coin(Vector2(left + coin, c.y), coin, tint);
-    p.Text(Vector2(left + coin * 2 + gap, c.y), 30, text, textColor, {0, 0.5f});
+    p.Text(Vector2(left + coin * 2 + gap, c.y), size, text, textColor, {0, 0.5f});
   }
   if (extraIconShown) {
     Vector2 tag = Vector2(rect.max.x - h * 0.18f, rect.min.y + h * 0.1f);

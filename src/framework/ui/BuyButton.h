@@ -30,7 +30,7 @@ class BuyButton : public ButtonWidget {
   Vector2 anchor{0.5f, 0.5f};
   Vector2 offset;
   Vector2 size{210, 84};
-  // Number culture of the price text.
+  // Number culture of the price text; the device's unless set.
   std::string cultureName;
 
   BuyButton();

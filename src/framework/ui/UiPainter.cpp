@@ -45,6 +45,11 @@ Vector2 UiPainter::MeasureText(float size, const std::string& text) const {
   return Vector2(s.x, s.y);
 }
 
+float UiPainter::FitSize(float size, const std::string& text, float maxWidth) const {
+  float width = MeasureText(size, text).x;
+  return width > maxWidth && width > 0 ? size * maxWidth / width : size;
+}
+
 void UiPainter::Text(Vector2 position, float size, const std::string& text, ImU32 fill, Vector2 align,
                      float alpha) const {
   if (alpha <= 0 || text.empty()) return;

@@ -39,6 +39,8 @@ class UiPainter {
 
   // The text's size in pixels at `size` reference units.
   Vector2 MeasureText(float size, const std::string& text) const;
+  // `size`, or less where the text would be wider than `maxWidth` pixels at it.
+  float FitSize(float size, const std::string& text, float maxWidth) const;
   // White (or `fill`) text outlined in ink with a drop shadow; `align` (0..1 on each axis) is the
   // point of the text's box that lands on `position` (pixels).
   void Text(Vector2 position, float size, const std::string& text, ImU32 fill = kWhite, Vector2 align = {0.5f, 0.5f},

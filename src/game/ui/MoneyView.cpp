@@ -49,10 +49,13 @@ void MoneyView::Draw(UiPainter& p) const {
   if (!visible) return;
   Vector2 right = p.Layout().Place(anchor, offset);
   std::string text = ValueText();
-  float width = p.MeasureText(40, text).x;
+  // Millions shrink rather than run into the level number in the middle.
   float coin = p.Px(19);
-  p.Text(right, 40, text, UiPainter::kWhite, {1, 0.5f});
-  p.Coin(right - Vector2(width + p.Px(10) + coin, 0), coin);
+  float gap = p.Px(10);
+  float size = p.FitSize(40, text, p.Px(maxWidth) - coin * 2 - gap);
+  float width = p.MeasureText(size, text).x;
+  p.Text(right, size, text, UiPainter::kWhite, {1, 0.5f});
+  p.Coin(right - Vector2(width + gap + coin, 0), coin);
   for (const DeltaLabel& label : deltaValueTexts) {
     if (label.alpha <= 0) continue;
     bool gain = label.text.rfind("-", 0) != 0;

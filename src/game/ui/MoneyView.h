@@ -23,6 +23,8 @@ class MoneyView {
   // The value's right end, in reference units from the anchor point.
   Vector2 anchor{1, 0};
   Vector2 offset{-24, 54};
+  // Widest the coin and the value may be, in reference units.
+  float maxWidth = 190;
   // Number culture of the texts; the device's unless set.
   std::string cultureName;
 

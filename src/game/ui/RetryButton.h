@@ -11,7 +11,7 @@ class RetryButton : public Velbo::ButtonWidget {
  public:
   // Centre and size of the button, in reference units.
   Vector2 anchor{0.5f, 1};
-  Vector2 offset{0, -250};
+  Vector2 offset{0, -272};
   Vector2 size{270, 96};
 
   RetryButton();
