@@ -47,17 +47,13 @@ HudScene::HudScene(Application& app_, Node& sceneRoot) : app(app_), player(std::
   handler->attachedCamera = FindCamera(&sceneRoot);
   input->AddComponent<BackdropTap>()->moneyView = &moneyView;
   module->AddHitTester(handler);
-  settingsButton.AttachTo(*module);
-  retryButton.AttachTo(*module);
-  levelSelection.AttachTo(*module);
-  for (BuyButton& b : buyButtons) b.AttachTo(*module);
-  vibrationOn.AttachTo(*module);
-  vibrationOff.AttachTo(*module);
+  ForEachClickable([this](auto& widget) { widget.AttachTo(*module); });
   app.AddRoot(this);
   app.AddRoot(&levelComplete);
 }
 
 HudScene::~HudScene() {
+  ForEachClickable([this](auto& widget) { widget.DetachFrom(*module); });
   app.RemoveRoot(&levelComplete);
   app.RemoveRoot(this);
 }

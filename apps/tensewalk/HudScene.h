@@ -47,6 +47,16 @@ class HudScene : public Application::Root, private Velbo::HyperCasual::BuyButton
   void OnBuyButtonEndDrag(const Velbo::HyperCasual::MultiPointerInputModule::PointerEvent&) override {}
   void OnBuyButtonClick(Velbo::HyperCasual::BuyButton& button) override;
   void Draw();
+  // Calls `f` with every widget that takes pointers.
+  template <class F>
+  void ForEachClickable(F f) {
+    f(settingsButton);
+    f(retryButton);
+    f(levelSelection);
+    for (auto& b : buyButtons) f(b);
+    f(vibrationOn);
+    f(vibrationOff);
+  }
 
   Application& app;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;

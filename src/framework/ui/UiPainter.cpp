@@ -124,16 +124,17 @@ void UiPainter::Panel(const Rect& rect) const {
 }
 
 void UiPainter::Coin(Vector2 center, float radius, const Color& tint) const {
-  auto WithAlpha = [&tint](ImU32 color, float alpha) { return UiPainter::WithAlpha(Tint(color, tint), alpha); };
-  float alpha = 1;
-  list.AddCircleFilled(V(center + Vector2(0, radius * 0.12f)), radius, WithAlpha(kInk, 0.35f * alpha), 32);
-  list.AddCircleFilled(V(center), radius, WithAlpha(IM_COL32(214, 140, 20, 255), alpha), 32);
-  list.AddCircleFilled(V(center), radius * 0.82f, WithAlpha(kGold, alpha), 32);
-  list.AddCircle(V(center), radius * 0.58f, WithAlpha(IM_COL32(226, 160, 30, 255), alpha), 32, radius * 0.12f);
+  ImU32 rim = Tint(IM_COL32(214, 140, 20, 255), tint);
+  ImU32 face = Tint(kGold, tint);
+  ImU32 emboss = Tint(IM_COL32(226, 160, 30, 255), tint);
+  list.AddCircleFilled(V(center + Vector2(0, radius * 0.12f)), radius, WithAlpha(kInk, 0.35f), 32);
+  list.AddCircleFilled(V(center), radius, rim, 32);
+  list.AddCircleFilled(V(center), radius * 0.82f, face, 32);
+  list.AddCircle(V(center), radius * 0.58f, emboss, 32, radius * 0.12f);
   list.AddRectFilled(V(center + Vector2(-radius * 0.09f, -radius * 0.32f)), V(center + Vector2(radius * 0.09f, radius * 0.32f)),
-                     WithAlpha(IM_COL32(226, 160, 30, 255), alpha), radius * 0.05f);
+                     emboss, radius * 0.05f);
   list.PathArcTo(V(center), radius * 0.7f, kPi * 1.1f, kPi * 1.45f, 8);
-  list.PathStroke(WithAlpha(kWhite, 0.8f * alpha), 0, radius * 0.12f);
+  list.PathStroke(Tint(WithAlpha(kWhite, 0.8f), tint), 0, radius * 0.12f);
 }
 
 void UiPainter::Gear(Vector2 center, float radius, ImU32 color) const {
