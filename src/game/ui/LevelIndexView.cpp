@@ -11,7 +11,7 @@ void LevelIndexView::Show(int index_) {
   index = index_;
   int largest = 1;
   for (size_t i = 0; i < digits.size(); ++i) largest *= 10;
-  number = std::clamp(index + 1, 0, largest - 1);
+  number = (int)std::clamp((long long)index + 1, 0LL, (long long)largest - 1);
   int rest = number;
   // From the units upwards: a place is shown while there is something left above the units.
   for (size_t place = 0; place < digits.size(); ++place) {

@@ -25,8 +25,11 @@ void SpeedMeter::ManualStart(const std::string& cultureName) {
 
 void SpeedMeter::ManualFixedUpdate(float deltaTime, float meterPerSecond) {
   smoothed += (meterPerSecond - smoothed) * std::clamp(smoothing * deltaTime, 0.0f, 1.0f);
+  // One speed that is not a number (a physics blow-up) must not stick in the smoothing for good.
+  if (!std::isfinite(smoothed)) smoothed = std::isfinite(meterPerSecond) ? meterPerSecond : 0;
   // nearbyint rounds halves to even in the default rounding mode.
-  value = (int)std::nearbyint(unit * smoothed);
+  float rounded = std::nearbyint(unit * smoothed);
+  value = (int)std::clamp(rounded, -1e9f, 1e9f);
   // A speed beyond the places shows the largest number they can hold instead of a digit above 9.
   int largest = 1;
   for (size_t i = 0; i < digits.size(); ++i) largest *= 10;

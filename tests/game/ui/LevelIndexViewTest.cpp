@@ -15,7 +15,7 @@ TEST(LevelIndexViewTest, ShowsTheIndexPlusOneWithoutLeadingZeros) {
   const Case cases[] = {
       {3, 0, 1, {true, false, false}},  {2, 120, 99, {true, true}},     {2, 8, 9, {true, false}},
       {2, 9, 10, {true, true}},         {3, 99, 100, {true, true, true}}, {3, -5, 0, {true, false, false}},
-      {1, 41, 9, {true}},
+      {1, 41, 9, {true}},               {2, 2147483647, 99, {true, true}},
   };
   for (const Case& c : cases) {
     LevelIndexView view(c.digits);

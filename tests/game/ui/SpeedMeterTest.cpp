@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 // The digits as drawn, most significant first; hidden places are left out.
 std::string Shown(const SpeedMeter& meter) {
@@ -68,6 +70,17 @@ TEST(SpeedMeterTest, HidesLeadingZerosButNotALoneZeroOrInnerZeros) {
   SpeedMeter fast = AtSpeed("de-DE", 2000 / 3.6f);
   EXPECT_EQ(fast.Value(), 2000);
   EXPECT_EQ(Shown(fast), "999");
+}
+
+// A speed that is not a number shows 0 and does not stay in the smoothing.
+TEST(SpeedMeterTest, RecoversFromASpeedThatIsNotANumber) {
+  for (float bad : {NAN, INFINITY}) {
+    SpeedMeter meter = AtSpeed("de-DE", bad);
+    EXPECT_EQ(Shown(meter), "0");
+    meter.ManualFixedUpdate(0.02f, 10);
+    meter.ManualFixedUpdate(10, 10);
+    EXPECT_EQ(meter.Value(), 36);
+  }
 }
 
 TEST(SpeedMeterTest, TheNumberAndUnitHideWhileTheRetryButtonShows) {
