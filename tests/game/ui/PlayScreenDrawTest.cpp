@@ -19,6 +19,7 @@ class PlayScreenDrawTest : public ::testing::TestWithParam<std::pair<int, int>> 
  protected:
   void SetUp() override {
     ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no layout file where the tests run
     ImFontConfig config;
     config.SizePixels = 64;
     font = ImGui::GetIO().Fonts->AddFontDefault(&config);
