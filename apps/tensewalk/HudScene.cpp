@@ -78,19 +78,19 @@ void HudScene::Start() {
   levelSelection.ManualStart();
   levelSelection.Show(4, 6);
   levelSelection.anchor = {0.5f, 0};
-  levelSelection.offset = {0, 330};
-  const Vector2 buyPlaces[] = {{-95, 425}, {95, 425}, {-95, 515}, {95, 515}};
+  levelSelection.offset = {0, 318};
+  const Vector2 buyPlaces[] = {{-95, 402}, {95, 402}, {-95, 484}, {95, 484}};
   const double prices[] = {1500, 2500000, 0, 0};
   for (int i = 0; i < 4; ++i) {
     buyButtons[i].anchor = {0.5f, 0};
-    buyButtons[i].size = {170, 76};
+    buyButtons[i].size = {170, 70};
     buyButtons[i].ManualStart(this, i, prices[i], i == 0);
     buyButtons[i].SetLocalPosition(buyPlaces[i]);
   }
   buyButtons[0].ShowExtraIcon();
   vibrationOn.anchor = vibrationOff.anchor = {0.5f, 0};
-  vibrationOn.offset = {-60, 600};
-  vibrationOff.offset = {60, 600};
+  vibrationOn.offset = {-60, 566};
+  vibrationOff.offset = {60, 566};
   vibrationOn.diameter = vibrationOff.diameter = 80;
   vibrationOn.ManualStart(true, true);
   vibrationOff.ManualStart(true, false);
@@ -145,7 +145,7 @@ void HudScene::Draw() {
   speedMeter.Draw(p);
   levelComplete.Draw(p);
   const UiLayout& layout = p.Layout();
-  p.Panel({layout.Place({0.5f, 0}, {-250, 275}), layout.Place({0.5f, 0}, {250, 650})});
+  p.Panel({layout.Place({0.5f, 0}, {-250, 264}), layout.Place({0.5f, 0}, {250, 622})});
   levelSelection.Draw(p);
   for (BuyButton& b : buyButtons) b.Draw(p);
   vibrationOn.Draw(p);
