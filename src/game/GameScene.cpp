@@ -32,6 +32,8 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   handler->attachedCamera = rig->camera;
   module->AddHitTester(handler);
 
+  main->settingsButton->AttachTo(*module);
+  main->retryButton->AttachTo(*module);
   main->systemService = service;
   // Sound and vibration follow the player's saved switches.
   sound = service->GetNode()->AddChild("SoundManager")->AddComponent<Velbo::SoundManager>();
@@ -52,6 +54,8 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
 }
 
 GameScene::~GameScene() {
+  main->settingsButton->DetachFrom(*module);
+  main->retryButton->DetachFrom(*module);
   if (autopilot) autopilot->Release();
   app.RemoveRoot(main);
   app.RemoveRoot(service);

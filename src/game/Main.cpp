@@ -7,8 +7,12 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/render/Gui.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/ISoundManager.h"
+#include "framework/ui/UiLayout.h"
+#include "framework/ui/UiPainter.h"
+#include "game/Player.h"
 #include "math/MathUtility.h"
 
 TW_REGISTER_COMPONENT(Main)
@@ -18,12 +22,12 @@ using Velbo::HyperCasual::PointerState;
 using Item = SaveData::Item;
 
 struct Main::StandIns {
-  LevelCompleteStandIn levelComplete;
-  MoneyViewStandIn moneyView;
-  RetryButtonStandIn retryButton;
-  SettingsButtonStandIn settingsButton;
-  SpeedMeterStandIn speedMeter;
-  LevelIndexViewStandIn levelIndexView;
+  Velbo::HyperCasual::LevelComplete levelComplete;
+  MoneyView moneyView;
+  RetryButton retryButton;
+  SettingsButton settingsButton;
+  SpeedMeter speedMeter;
+  LevelIndexView levelIndexView;
   BluredScreenRendererStandIn bluredScreenRenderer;
   CpiTestKitStandIn cpiTestKit;
 };
@@ -37,6 +41,8 @@ Main::Main() : standIns(std::make_unique<StandIns>()), random(std::random_device
   levelIndexView = &standIns->levelIndexView;
   bluredScreenRenderer = &standIns->bluredScreenRenderer;
   cpiTestKit = &standIns->cpiTestKit;
+  // The banner animates with the driver's frame, so that it freezes behind a screen like the rest.
+  levelComplete->autoUpdate = false;
 }
 
 Main::~Main() = default;
@@ -157,9 +163,23 @@ void Main::Update() {
   }
   if (!LevelActive()) return;
   moneyView->ManualUpdate(dt);
-  retryButton->ManualUpdate(dt, pointerState->AnyDown());
+  retryButton->ManualUpdate(dt, pointerState->AnyDown(), CurrentLevel()->GetPlayer());
   speedMeter->ManualUpdate(dt, retryButton->Visible());
+  levelComplete->ManualUpdate(dt);
   session->Update(dt);
+  DrawWidgets();
+}
+
+void Main::DrawWidgets() {
+  if (!Gui::IsInitialized()) return;
+  Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
+  Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
+  speedMeter->Draw(painter);
+  levelComplete->Draw(painter);
+  retryButton->Draw(painter);
+  levelIndexView->Draw(painter);
+  settingsButton->Draw(painter);
+  moneyView->Draw(painter);
 }
 
 void Main::LateUpdate() {

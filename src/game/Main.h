@@ -20,6 +20,7 @@
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
+#include "framework/ui/LevelComplete.h"
 #include "game/AbTests.h"
 #include "game/CameraSettings.h"
 #include "game/Level.h"
@@ -27,6 +28,11 @@
 #include "game/LevelTable.h"
 #include "game/SaveData.h"
 #include "game/VariantSettings.h"
+#include "game/ui/LevelIndexView.h"
+#include "game/ui/MoneyView.h"
+#include "game/ui/RetryButton.h"
+#include "game/ui/SettingsButton.h"
+#include "game/ui/SpeedMeter.h"
 
 class RenderSettings;
 
@@ -36,90 +42,8 @@ class Main : public Component,
  public:
   static constexpr const char* levelIndexKey = "levelIndex";
 
-  // --- stand-ins for the play-screen widgets, the banner, the backdrop, the camera rig and the
-  // level-event kit: each keeps the state the driver reads and is replaced by the real widget ---
-  class LevelCompleteStandIn {
-   public:
-    void Show() { visible = true; }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-
-   private:
-    bool visible = false;
-  };
-  class MoneyViewStandIn {
-   public:
-    void ManualStart() { visible = false; }
-    void Show(double value) {
-      visible = true;
-      shown = value;
-    }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    void SetDelta(double delta) { shown += delta; }
-    void ManualUpdate(float) {}
-    double Shown() const { return shown; }
-
-   private:
-    bool visible = false;
-    double shown = 0;
-  };
-  class RetryButtonStandIn {
-   public:
-    void ManualStart(int) { Hide(); }
-    void ManualUpdate(float, bool /*anyDown*/) {}
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    bool Clicked() const { return clicked; }
-    void ResetClicked() { clicked = false; }
-    void Click() { clicked = true; }
-
-   private:
-    bool visible = false;
-    bool clicked = false;
-  };
-  class SettingsButtonStandIn {
-   public:
-    void ManualStart(int) {
-      visible = false;
-      budgeVisible = false;
-    }
-    void Show() { visible = true; }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    void ShowBudge() { budgeVisible = true; }
-    void HideBudge() { budgeVisible = false; }
-    bool BudgeVisible() const { return budgeVisible; }
-    bool Clicked() const { return clicked; }
-    void ResetClicked() { clicked = false; }
-    void Click() { clicked = true; }
-
-   private:
-    bool visible = false;
-    bool budgeVisible = false;
-    bool clicked = false;
-  };
-  class SpeedMeterStandIn {
-   public:
-    void ManualStart() {}
-    void ManualFixedUpdate(float, float) {}
-    void ManualUpdate(float, bool /*retryVisible*/) {}
-    void ResetSmoothing(float) {}
-    void SetActive(bool value) { active = value; }
-    bool Active() const { return active; }
-
-   private:
-    bool active = true;
-  };
-  class LevelIndexViewStandIn {
-   public:
-    void Show(int index) { shown = index; }
-    void Hide() { shown = -1; }
-    int Shown() const { return shown; }
-
-   private:
-    int shown = -1;
-  };
+  // --- stand-ins for the backdrop and the level-event kit: each keeps the state the driver reads
+  // and is replaced by the real one ---
   class BluredScreenRendererStandIn {
    public:
     void ManualStart() {}
@@ -185,12 +109,14 @@ class Main : public Component,
   }
   TW_FIELDS(Main)
 
-  LevelCompleteStandIn* levelComplete = nullptr;
-  MoneyViewStandIn* moneyView = nullptr;
-  RetryButtonStandIn* retryButton = nullptr;
-  SettingsButtonStandIn* settingsButton = nullptr;
-  SpeedMeterStandIn* speedMeter = nullptr;
-  LevelIndexViewStandIn* levelIndexView = nullptr;
+  // The play screen's widgets, owned by the driver; the scene attaches the buttons to its pointer
+  // module so that their taps come before the full-screen receiver.
+  Velbo::HyperCasual::LevelComplete* levelComplete = nullptr;
+  MoneyView* moneyView = nullptr;
+  RetryButton* retryButton = nullptr;
+  SettingsButton* settingsButton = nullptr;
+  SpeedMeter* speedMeter = nullptr;
+  LevelIndexView* levelIndexView = nullptr;
   BluredScreenRendererStandIn* bluredScreenRenderer = nullptr;
   CpiTestKitStandIn* cpiTestKit = nullptr;
   // Loads the overlay scene on its first request; none by default, so the screens are skipped.
@@ -258,6 +184,8 @@ class Main : public Component,
   void SetFog(bool enabled, std::optional<float> density);
   void SetScreenOpen(bool open);
   RenderSettings* SceneRenderSettings() const;
+  // Draws the play screen's widgets into the frame's UI (nothing when there is no UI).
+  void DrawWidgets();
   bool PlayerCrashed() const { return CurrentLevel() && CurrentLevel()->PlayerCrashed(); }
   float PlayerSpeed() const { return CurrentLevel() ? CurrentLevel()->PlayerSpeed() : 0.0f; }
   bool LevelActive() const { return session && session->LevelActive(); }
