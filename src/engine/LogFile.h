@@ -1,8 +1,6 @@
 #pragma once
-// Writes every log entry to a file, one line each with the wall-clock time, so that a player
-// can send it with a bug report. The file is rotated at a size limit: name.log is the newest,
-// name.1.log the one before, up to name.N.log; older ones are deleted. Each line is flushed to
-// the operating system as it is written, so that a killed process leaves only complete lines.
+// Writes every log entry to a file as one line with the wall-clock time (what a player sends with
+// a bug report), rotated at a size limit into name.1.log (the newest old one) up to name.N.log.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +14,8 @@ class LogFile {
   static constexpr int kDefaultKeptFiles = 3;
 
   // Opens folder/baseName.log for appending and starts receiving the log's entries. A file that
-  // cannot be opened is reported on stderr, and the game goes on without it.
+  // cannot be opened is reported on stderr, and the game goes on without it. Each line is handed
+  // to the system as it is written, so that a killed process leaves only complete lines.
   LogFile(const std::filesystem::path& folder, const std::string& baseName,
           std::uintmax_t maxBytes = kDefaultMaxBytes, int keptFiles = kDefaultKeptFiles);
   ~LogFile();
