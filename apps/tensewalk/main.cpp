@@ -10,6 +10,7 @@
 #include "engine/CommandLine.h"
 #include "engine/DataDirectory.h"
 #include "engine/Log.h"
+#include "engine/LogFile.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
@@ -59,6 +60,8 @@ constexpr const char* kHeldPointer = R"({"events": [{"t": 0, "type": "down", "id
 int Run(const CommandLine& options, Clock::time_point processStart) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
+  // What a player sends with a bug report: the whole log, rotated in the data folder.
+  LogFile logFile(DataDirectory::Path(), "tensewalk");
 
   const std::string& sceneName = options.scene;
   bool benchRun = sceneName == "manbench";

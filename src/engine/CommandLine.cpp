@@ -126,5 +126,10 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --size WxH          window size in pixels (default 540x960)\n"
          "  --slope D           tilt of the bench scene's ground in degrees (uphill)\n"
          "  --report FILE       write a run report to FILE\n"
-         "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n";
+         "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n"
+         "Environment:\n"
+         "  TW_ASSETS=DIR       read the game's resources from DIR instead of the assets folder\n"
+         "                      beside the executable or in the source tree it was built from\n"
+         "Files: preferences and the log (tensewalk.log, older ones tensewalk.1.log ...) are kept in\n"
+         "--data-dir, else $XDG_DATA_HOME/tensewalk, else ~/.local/share/tensewalk.\n";
 }

@@ -58,6 +58,7 @@ TEST(CommandLine, BadOptionsGiveAClearMessage) {
     }
   }
   EXPECT_NE(CommandLine::Usage("tensewalk").find("--data-dir DIR"), std::string::npos);
+  EXPECT_NE(CommandLine::Usage("tensewalk").find("TW_ASSETS=DIR"), std::string::npos);
 }
 
 TEST(CommandLine, ParsesTheWindowSize) {
