@@ -10,6 +10,9 @@ class ISoundManager {
   virtual ~ISoundManager() = default;
   virtual void PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay,
                       bool useNativeAudio) = 0;
+  // Stops all sound before something else takes the screen: music fades out over
+  // `musicFadeSeconds`, effects stop at once. Listeners that play nothing need not stop anything.
+  virtual void StopAll(float /*musicFadeSeconds*/) {}
 };
 
 }  // namespace Velbo

@@ -19,8 +19,8 @@ class RecordingSink : public SystemService::IAnalyticsSink {
   std::vector<std::pair<std::string, Json>> events;
   std::vector<std::pair<std::string, std::string>> properties;
   void QueueEvent(const std::string& name, const Json& parameters) override { events.emplace_back(name, parameters); }
-  void SetUserProperty(const std::string& name, const std::string& value) override {
-    properties.emplace_back(name, value);
+  void SetUserProperties(const std::vector<std::pair<std::string, std::string>>& pairs) override {
+    properties.insert(properties.end(), pairs.begin(), pairs.end());
   }
 };
 
