@@ -131,7 +131,11 @@ int SystemService::ToFrameRate(RefreshRate rate) {
 
 void SystemService::ManualStart(CpiTestKit* cpiTestKit, const AbTestEntries& abTestEntries,
                                 std::function<void()> onTestGroupAssign) {
-  if (cpiTestKit) cpiTestKit->ReleaseInnerServices(analytics, adjust);
+  if (cpiTestKit) {
+    // A kit not started yet keeps its record where this service keeps its own.
+    if (cpiTestKit->GetState() == CpiTestKit::State::NotStarted) cpiTestKit->SetPreferences(Prefs());
+    cpiTestKit->ReleaseInnerServices(analytics, adjust);
+  }
 
   int frameRate = ToFrameRate(DisplayRefreshRate());
   Time::SetTargetFrameRate(frameRate);

@@ -224,6 +224,12 @@ class SystemService : public Component, public Application::Root, public IVibrat
   int MsaaSamples() const { return store.Record().msaa; }
   bool ShadowCascaded() const { return store.Record().shadowCascadeEnabled; }
   float PhysicalDpi() const { return physicalDpi; }
+  // The screen that ManualStart read from the device (tests and tools set their own).
+  void SetPhysicalScreen(int width, int height, float dpi) {
+    physicalWidth = width;
+    physicalHeight = height;
+    physicalDpi = dpi;
+  }
   int PhysicalWidth() const { return physicalWidth; }
   int PhysicalHeight() const { return physicalHeight; }
   // The screen resolution the latest ApplyResolution set.
@@ -279,8 +285,8 @@ class SystemService : public Component, public Application::Root, public IVibrat
 
   UserDataStore store;
   IAnalyticsSink* analyticsSink = nullptr;
-  std::unique_ptr<Analytics> analytics;
-  std::unique_ptr<AdjustWrapper> adjust;
+  std::shared_ptr<Analytics> analytics;
+  std::shared_ptr<AdjustWrapper> adjust;
   std::unique_ptr<FirebaseWrapper> firebase;
   std::unique_ptr<IAdSdk> pendingAdSdk;
   std::unique_ptr<AdService> adService;

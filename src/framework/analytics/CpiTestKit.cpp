@@ -35,10 +35,12 @@ void CpiTestKit::Start() {
     Save();
   }
   state = State::Ready;
-  adjust = std::make_unique<AdjustWrapper>();
-  analytics = std::make_unique<Analytics>(adjust.get());
+  adjust = std::make_shared<AdjustWrapper>();
+  analytics = std::make_shared<Analytics>(adjust.get());
   analytics->Initialize(firstOpen, ApplicationVersion());
   adjust->ManualStart();
+  // The kit counts play time for as long as it lives, also after the hand-over.
+  if (Application* app = Application::Current()) app->AddRoot(this);
 }
 
 void CpiTestKit::ManualUpdate(float unscaledDeltaTime) {
@@ -50,26 +52,32 @@ void CpiTestKit::ManualUpdate(float unscaledDeltaTime) {
 
 void CpiTestKit::OnLevelStart() {
   Start();
-  if (adjust) adjust->OnLevelStart();
-  if (analytics)
-    analytics->AddEvent(Analytics::EventType::LevelStart, {Analytics::Param("level_index", saveData.levelIndex),
+  auto adjustNow = adjust ? adjust : releasedAdjust.lock();
+  auto analyticsNow = analytics ? analytics : releasedAnalytics.lock();
+  if (adjustNow) adjustNow->OnLevelStart();
+  if (analyticsNow)
+    analyticsNow->AddEvent(Analytics::EventType::LevelStart, {Analytics::Param("level_index", saveData.levelIndex),
                                                             Analytics::Param("total_play_time", saveData.totalPlayTime)});
   Save();
 }
 
 void CpiTestKit::OnLevelEnd(bool justLooped) {
   Start();
-  if (adjust) adjust->OnLevelEnd(justLooped);
-  if (analytics)
-    analytics->AddEvent(Analytics::EventType::LevelEnd, {Analytics::Param("level_index", saveData.levelIndex),
+  auto adjustNow = adjust ? adjust : releasedAdjust.lock();
+  auto analyticsNow = analytics ? analytics : releasedAnalytics.lock();
+  if (adjustNow) adjustNow->OnLevelEnd(justLooped);
+  if (analyticsNow)
+    analyticsNow->AddEvent(Analytics::EventType::LevelEnd, {Analytics::Param("level_index", saveData.levelIndex),
                                                           Analytics::Param("total_play_time", saveData.totalPlayTime)});
   saveData.levelIndex += 1;
   Save();
 }
 
-void CpiTestKit::ReleaseInnerServices(std::unique_ptr<Analytics>& analyticsOut,
-                                      std::unique_ptr<AdjustWrapper>& adjustOut) {
+void CpiTestKit::ReleaseInnerServices(std::shared_ptr<Analytics>& analyticsOut,
+                                      std::shared_ptr<AdjustWrapper>& adjustOut) {
   Start();
+  releasedAnalytics = analytics;
+  releasedAdjust = adjust;
   analyticsOut = std::move(analytics);
   adjustOut = std::move(adjust);
   state = State::Released;

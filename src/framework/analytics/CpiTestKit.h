@@ -5,14 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/Application.h"
 #include "engine/Preferences.h"
 #include "engine/Serialization.h"
+#include "engine/Time.h"
 #include "framework/analytics/AdjustWrapper.h"
 #include "framework/analytics/Analytics.h"
 
 namespace Velbo::HyperCasual {
 
-class CpiTestKit {
+class CpiTestKit : public Application::Root {
  public:
   enum class State { NotStarted = 0, Ready = 1, Released = 2 };
   struct SaveData {
@@ -33,12 +35,16 @@ class CpiTestKit {
   // The application's version text sent with the session events.
   static std::string ApplicationVersion();
 
-  void Start();
+  // Reads the record, creates the queue and the attribution back end and joins the main loop;
+  // every other operation starts the kit first when needed.
+  void Start() override;
+  void Update() override { ManualUpdate(Time::UnscaledDeltaTime()); }
   void ManualUpdate(float unscaledDeltaTime);
   void OnLevelStart();
   void OnLevelEnd(bool justLooped);
-  // Hands the queue and the attribution back end to the caller; the kit keeps neither.
-  void ReleaseInnerServices(std::unique_ptr<Analytics>& analytics, std::unique_ptr<AdjustWrapper>& adjust);
+  // Hands the queue and the attribution back end to the caller, who drives them from then on; the
+  // kit still queues its level events while the caller keeps them.
+  void ReleaseInnerServices(std::shared_ptr<Analytics>& analytics, std::shared_ptr<AdjustWrapper>& adjust);
   State GetState() const { return state; }
   const SaveData& Record() const { return saveData; }
 
@@ -48,8 +54,10 @@ class CpiTestKit {
   Preferences* prefs = nullptr;
   SaveData saveData;
   State state = State::NotStarted;
-  std::unique_ptr<AdjustWrapper> adjust;
-  std::unique_ptr<Analytics> analytics;
+  std::shared_ptr<AdjustWrapper> adjust;
+  std::shared_ptr<Analytics> analytics;
+  std::weak_ptr<AdjustWrapper> releasedAdjust;
+  std::weak_ptr<Analytics> releasedAnalytics;
 };
 
 }  // namespace Velbo::HyperCasual
