@@ -18,11 +18,37 @@ bool JsonLinesFile::Open() {
   if (fd >= 0) return true;
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  DropTornTail();
+  return true;
+}
+
+void JsonLinesFile::DropTornTail() {
   struct stat st {};
   size = ::fstat(fd, &st) == 0 ? (std::uintmax_t)st.st_size : 0;
-  return true;
+  if (size == 0) return;
+  // Read backwards in blocks until the last line feed.
+  char block[4096];
+  std::uintmax_t end = size;
+  while (end > 0) {
+    std::uintmax_t begin = end > sizeof block ? end - sizeof block : 0;
+    ssize_t n = ::pread(fd, block, (size_t)(end - begin), (off_t)begin);
+    if (n <= 0) return;
+    for (ssize_t i = n - 1; i >= 0; --i) {
+      if (block[i] != '\n') continue;
+      std::uintmax_t keep = begin + (std::uintmax_t)i + 1;
+      if (keep == size) return;
+      if (::ftruncate(fd, (off_t)keep) == 0) {
+        Log::Warning("JsonLinesFile: dropped a torn last line of " + std::to_string(size - keep) + " bytes from " +
+                     path.string());
+        size = keep;
+      }
+      return;
+    }
+    end = begin;
+  }
+  if (::ftruncate(fd, 0) == 0) size = 0;
 }
 
 void JsonLinesFile::Close() {
@@ -44,7 +70,11 @@ bool JsonLinesFile::Append(const Json& line) {
     std::filesystem::rename(path, path.string() + ".1", ec);
     if (!Open()) return false;
   }
-  // One call per line: O_APPEND places it whole at the end, and a kill cannot split it.
+  // A kill can only cut a write between pages: a line that fits in one page starts a fresh page
+  // rather than straddle two.
+  std::uintmax_t inPage = size % kPage;
+  if (text.size() <= kPage && inPage != 0 && inPage + text.size() > kPage)
+    text.insert(0, (size_t)(kPage - inPage), ' ');
   ssize_t written = ::write(fd, text.data(), text.size());
   if (written != (ssize_t)text.size()) {
     if (!failureLogged) Log::Error("JsonLinesFile: cannot write " + path.string() + ": " + std::strerror(errno));

@@ -513,8 +513,12 @@ void SystemService::QueueEvent(const std::string& name, const Json& parameters) 
 }
 
 void SystemService::OnLogMessage(LogType type, const std::string& message) {
-  // The stack of the place that logged it: this listener and the log's dispatch are left out.
-  if (type == LogType::Exception) ReportException(message, StackTrace::Capture(3));
+  if (type != LogType::Exception) return;
+  // The stack of the place that logged it: the frames up to the log's dispatch are left out.
+  std::string trace = StackTrace::Capture();
+  size_t cut = trace.rfind("\nLog::Write(");
+  if (cut != std::string::npos) cut = trace.find('\n', cut + 1);
+  ReportException(message, cut == std::string::npos ? trace : trace.substr(cut + 1));
 }
 
 void SystemService::ReportException(const std::string& message, const std::string& stackTrace) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -29,34 +30,55 @@ class JsonLinesFileTest : public testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+
+  // Kills a writer of lines of random lengths up to `maxLength` at random moments, `rounds` times.
+  // `afterKill` looks at the file as the kill left it.
+  void KillWriters(const std::filesystem::path& file, int rounds, int maxLength,
+                   const std::function<void()>& afterKill = nullptr) {
+    std::mt19937 random(5);
+    for (int round = 0; round < rounds; ++round) {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        JsonLinesFile out(file, 1u << 30);
+        std::mt19937 lengths(round);
+        for (long i = 0;; ++i)
+          out.Append(Json{{"seq", i}, {"filler", std::string(lengths() % (unsigned)maxLength, 'x')}});
+      }
+      ::usleep(1000 + random() % 8000);
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      if (afterKill) afterKill();
+    }
+  }
+  // Every line that holds anything but blanks is one whole JSON value.
+  static void ExpectWholeLines(const std::filesystem::path& file, size_t atLeast) {
+    size_t count = 0;
+    for (const auto& line : Lines(file)) {
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      ASSERT_FALSE(Json::parse(line, nullptr, false).is_discarded()) << "torn line of " << line.size() << " bytes";
+      ++count;
+    }
+    EXPECT_GE(count, atLeast);
+  }
   std::filesystem::path dir;
 };
 
-TEST_F(JsonLinesFileTest, EveryLineIsWholeAfterAKillAtAnyMoment) {
+TEST_F(JsonLinesFileTest, LinesUpToAPageAreWholeRightAfterAKillAtAnyMoment) {
   std::filesystem::path file = dir / "events.jsonl";
-  std::mt19937 random(5);
-  for (int round = 0; round < 6; ++round) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Long lines make a torn write likely if a line took more than one call.
-      JsonLinesFile out(file, 1u << 30);
-      std::string filler(6000, 'x');
-      for (long i = 0;; ++i) out.Append(Json{{"seq", i}, {"round", round}, {"filler", filler}});
-    }
-    ::usleep(2000 + random() % 20000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-  }
-  auto lines = Lines(file);
-  ASSERT_GT(lines.size(), 6u);
-  for (const auto& line : lines) {
-    Json j = Json::parse(line, nullptr, false);
-    ASSERT_FALSE(j.is_discarded()) << "torn line of " << line.size() << " bytes";
-    EXPECT_EQ(j["filler"].get<std::string>().size(), 6000u);
-  }
+  size_t round = 0;
+  KillWriters(file, 12, 4000, [&] { ExpectWholeLines(file, ++round); });
+}
+
+TEST_F(JsonLinesFileTest, ALongerLineCutByAKillIsDroppedBeforeTheNextAppend) {
+  std::filesystem::path file = dir / "events.jsonl";
+  KillWriters(file, 6, 12000);
+  // Each writer started by dropping what the previous kill tore; the last tear goes on reopening.
+  { JsonLinesFile(file, 1u << 30).Append(Json{{"last", true}}); }
+  ExpectWholeLines(file, 6);
+  EXPECT_EQ(Json::parse(Lines(file).back())["last"], true);
 }
 
 TEST_F(JsonLinesFileTest, RotatesAtItsSizeLimitKeepingOneOlderFile) {
