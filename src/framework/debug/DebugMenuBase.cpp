@@ -14,6 +14,14 @@
 
 namespace Velbo {
 
+namespace {
+#ifdef TW_BUILD_COMMIT
+constexpr const char* kBuildCommit = TW_BUILD_COMMIT;
+#else
+constexpr const char* kBuildCommit = "unknown commit";
+#endif
+}  // namespace
+
 void DebugMenuBase::ManualStart(HyperCasual::SystemService* service) {
   systemService = service;
   fpsToggle = false;
@@ -27,7 +35,8 @@ void DebugMenuBase::ManualStart(HyperCasual::SystemService* service) {
 void DebugMenuBase::Show() {
   visible = true;
   versionsText = "app: " + HyperCasual::CpiTestKit::ApplicationVersion() + "\nbuild: " +
-                 std::to_string(systemService->BuildVersion()) + "\nengine: Tensewalk engine, ImGui " + IMGUI_VERSION +
+                 std::to_string(systemService->BuildVersion()) + " (" + kBuildCommit + ")" +
+                 "\nengine: Tensewalk engine, ImGui " + IMGUI_VERSION +
                  ", SDL " + std::to_string(SDL_MAJOR_VERSION) + "." + std::to_string(SDL_MINOR_VERSION) + "." +
                  std::to_string(SDL_PATCHLEVEL);
   RefreshResolution();
