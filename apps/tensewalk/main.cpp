@@ -24,6 +24,7 @@
 #include "GameScene.h"
 #include "ManBenchScene.h"
 #include "TestScene.h"
+#include "framework/ads/AdSdkStandIn.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
@@ -57,6 +58,7 @@ constexpr const char* kHeldPointer = R"({"events": [{"t": 0, "type": "down", "id
 int Run(const CommandLine& options, Clock::time_point processStart) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
+  if (!options.adStandIn.empty()) Velbo::HyperCasual::AdSdkStandIn::SetSettingsFile(options.adStandIn);
 
   const std::string& sceneName = options.scene;
   bool benchRun = sceneName == "manbench";

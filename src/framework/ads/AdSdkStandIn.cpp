@@ -13,12 +13,16 @@ namespace Velbo::HyperCasual {
 
 AdSdkStandIn::Settings AdSdkStandIn::LoadSettings() {
   Settings s;
-  std::ifstream in(DataDirectory::Path() / kFileName);
-  if (!in) return s;
+  std::filesystem::path file = settingsFile().empty() ? DataDirectory::Path() / kFileName : settingsFile();
+  std::ifstream in(file);
+  if (!in) {
+    if (!settingsFile().empty()) Log::Error("AdSdkStandIn: cannot read " + file.string());
+    return s;
+  }
   try {
-    FromJson(Json::parse(in), s, kFileName);
+    FromJson(Json::parse(in), s, file.filename().string());
   } catch (const std::exception& e) {
-    Log::Error(std::string("AdSdkStandIn: ") + kFileName + ": " + e.what());
+    Log::Error("AdSdkStandIn: " + file.string() + ": " + e.what());
     s = Settings{};
   }
   return s;
@@ -134,7 +138,8 @@ void AdSdkStandIn::Draw() {
   if (!Gui::IsInitialized()) return;
   ImGuiIO& io = ImGui::GetIO();
   ImVec2 size = io.DisplaySize;
-  if (bannerVisible) {
+  // A full-screen advertisement covers the banner.
+  if (bannerVisible && !showing) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     ImVec2 b0(size.x * 0.5f - 160, size.y - 50), b1(size.x * 0.5f + 160, size.y);
     dl->AddRectFilled(b0, b1, ImGui::GetColorU32(ImVec4(bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a)));

@@ -4,6 +4,7 @@
 // "ad-standin.json" in the data folder (or by the caller), so that tests and runs can inject
 // empty fills, load latency, load and display failures, lost end reports and being offline.
 #include <deque>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -44,9 +45,10 @@ class AdSdkStandIn : public IAdSdk {
     }
   };
   static constexpr const char* kFileName = "ad-standin.json";
-  // The settings from the data folder's file; the defaults when it is missing (a broken file is
-  // logged and also gives the defaults).
+  // The settings from the file set with SetSettingsFile, else the data folder's file; the defaults
+  // when it is missing (a broken file is logged and also gives the defaults).
   static Settings LoadSettings();
+  static void SetSettingsFile(std::filesystem::path file) { settingsFile() = std::move(file); }
 
   explicit AdSdkStandIn(Settings settings);
   Settings& GetSettings() { return settings; }
@@ -97,6 +99,10 @@ class AdSdkStandIn : public IAdSdk {
   void Show(Unit& unit, const std::string& adUnitId, const std::string& placement);
   AdInfo Info(const Unit& unit) const;
   bool Chance(float p);
+  static std::filesystem::path& settingsFile() {
+    static std::filesystem::path file;
+    return file;
+  }
 
   Settings settings;
   std::mt19937 random;

@@ -241,7 +241,8 @@ void AdService::Draw() {
   sdk->Draw();
   if (!emergencyButtonVisible || !Gui::IsInitialized()) return;
   ImVec2 size = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(size.x - 150, size.y - 110));
+  // Above the banner's strip at the bottom.
+  ImGui::SetNextWindowPos(ImVec2(size.x - 150, size.y - 170));
   ImGui::Begin("##emergencyNext", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
