@@ -10,9 +10,13 @@
 #include "engine/DataDirectory.h"
 #include "engine/Resources.h"
 #include "engine/input/Screen.h"
+#include "engine/platform/LowMemory.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/Application.h"
 #include "framework/AbTestsBase.h"
+#include "framework/analytics/Analytics.h"
+#include "framework/analytics/CpiTestKit.h"
+#include "framework/analytics/FirebaseWrapper.h"
 #include "framework/debug/DebugMenuBase.h"
 #include "framework/debug/FpsView.h"
 
@@ -452,6 +456,31 @@ TEST_F(AdPacingTest, TheRewardedFlowGoesThroughTheService) {
   EXPECT_FALSE(service->AdPlaying());
 }
 
+TEST_F(AdPacingTest, OnADeviceInChinaTheAnalyticsBackEndStaysInDummyMode) {
+  for (const char* country : {"US", "CHN"}) {
+    std::filesystem::remove(dir / FirebaseWrapper::kFileName);
+    app = std::make_unique<Application>();
+    CpiTestKit kit;
+    kit.SetPreferences(*prefs);
+    AdSdkStandIn::Settings s;
+    s.country = country;
+    service = std::make_unique<SystemService>();
+    service->SetPreferences(*prefs);
+    service->SetAdSdk(std::make_unique<AdSdkStandIn>(s));
+    service->ManualStart(&kit, {});
+    app->AddRoot(service.get());
+    RunSeconds(2);
+    ASSERT_TRUE(service->StartUpDone());
+    service->OnLevelStart(true);
+    RunSeconds(0.1);
+    bool written = std::filesystem::exists(dir / FirebaseWrapper::kFileName) &&
+                   std::filesystem::file_size(dir / FirebaseWrapper::kFileName) > 0;
+    EXPECT_EQ(written, std::string(country) == "US") << country;
+    EXPECT_EQ(service->GetAnalytics()->QueuedCount(), 0u) << country;
+    service.reset();
+  }
+}
+
 TEST_F(SystemServiceTest, TheTapCodeOpensTheDebugMenu) {
   service = std::make_unique<SystemService>();
   service->SetPreferences(*prefs);
@@ -485,6 +514,22 @@ TEST_F(SystemServiceTest, TheTapCodeOpensTheDebugMenu) {
   service->DebugMenu()->Hide();
   service->DebugMenu()->SetLevelMoveToggle(false);
   EXPECT_FALSE(service->CanvasVisible());
+}
+
+TEST_F(SystemServiceTest, ALowMemoryNoticeUnloadsCachedResources) {
+  Start();
+  auto before = Resources::LoadText("Velbo/AdKeys");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(Resources::LoadText("Velbo/AdKeys"), before);  // cached
+  LogCapture log;
+  LowMemory::Notify();
+  EXPECT_TRUE(log.Contains("low memory", LogType::Warning));
+  EXPECT_NE(Resources::LoadText("Velbo/AdKeys"), before);  // read again
+  // A destroyed service no longer listens.
+  service.reset();
+  log.Clear();
+  LowMemory::Notify();
+  EXPECT_FALSE(log.Contains("low memory"));
 }
 
 TEST(HiddenCommandTest, WithoutAPasswordNoSequenceMatches) {

@@ -60,7 +60,8 @@ void AdjustWrapper::ManualStart(AdKeys keys) {
   adKeys = std::move(keys);
   adid = MakeAdvertisingId();
   started = true;
-  Write({{"kind", "start"}, {"app_token", adKeys.AdjustAppToken.value_or("")}, {"environment", "production"},
+  // The app token is configuration, not something for a log: only whether one is set is written.
+  Write({{"kind", "start"}, {"app_token_set", AdKeys::IsSet(adKeys.AdjustAppToken)}, {"environment", "production"},
          {"cost_data", true}});
   SendTokenEvent(adKeys.AdjustSessionStartEventToken);
 }
