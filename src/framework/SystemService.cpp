@@ -589,7 +589,8 @@ Co SystemService::CoTryShowInterstitial(float interval, std::string placement) {
     co_return;
   }
   if (interstitialTimer >= interval && adService) {
-    if (soundManager) soundManager->StopAll(0.5f);
+    // Music fades out over half a second, effects stop at once.
+    if (soundManager) soundManager->StopAll(false);
     co_await adService->CoShowInterstitial(placement);
     if (adService->LastAdShown()) {
       interstitialTimer = 0;

@@ -22,11 +22,12 @@
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
 #include "game/AbTests.h"
-#include "game/CameraRoutines.h"
 #include "game/CameraSettings.h"
 #include "game/Level.h"
+#include "game/LevelSession.h"
 #include "game/LevelTable.h"
 #include "game/SaveData.h"
+#include "game/VariantSettings.h"
 
 class RenderSettings;
 
@@ -160,6 +161,9 @@ class Main : public Component,
   Light* mainLight = nullptr;
   Velbo::HyperCasual::FullScreenInputHandler* inputHandler = nullptr;
   Velbo::HyperCasual::SystemService* systemService = nullptr;
+  // Where effects play and level events vibrate; none leaves the game silent and still.
+  Velbo::ISoundManager* soundManager = nullptr;
+  Velbo::HyperCasual::IVibrator* vibrator = nullptr;
   // The camera rig; without one the camera stays where the scene put it.
   Velbo::PhysicCameraController* cameraController = nullptr;
   CameraSettings cameraSettings;
@@ -204,7 +208,13 @@ class Main : public Component,
   void OnCreated() override;
 
   // --- state, for the screens, tools and tests ---
-  Level* CurrentLevel() const { return level; }
+  Level* CurrentLevel() const { return session ? session->GetLevel() : nullptr; }
+  // The session the levels are played in (its report and counts); none before start-up.
+  LevelSession* Session() const { return session.get(); }
+  // The behaviour variants read at start-up.
+  const VariantSettings& Variants() const { return variants; }
+  // Why start-up stopped (the game cannot be played), or empty.
+  const std::string& StartUpError() const { return startUpError; }
   int CurrentLevelIndex() const { return currentLevelIndex; }
   std::optional<int> LevelMoveRequest() const { return levelMoveRequest; }
   void RequestLevelMove(int delta) { levelMoveRequest = delta; }
@@ -220,9 +230,11 @@ class Main : public Component,
  private:
   struct StandIns;
 
+  void StartUp();
   Co CoGameLoop();
   Co CoLevel();
   bool LoadLevel();
+  Level::StartOptions StartOptionsFor(const Level& level, int levelIndex);
   void ReportFailure();
   void GetMoney(double multiplier);
   bool TryUnveilAndUnlock();
@@ -238,26 +250,26 @@ class Main : public Component,
   // Makes the man the one in use, saves, and puts him into the running level.
   void UseMan(const std::string& name);
   void TryVibrateWeak();
-  // Moves the camera towards its goal; dt of FLT_MAX jumps there.
-  void UpdateCamera(float deltaTime);
   void PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay);
   void SaveUserData();
   void SetFog(bool enabled, std::optional<float> density);
   void SetScreenOpen(bool open);
   RenderSettings* SceneRenderSettings() const;
-  bool PlayerCrashed() const { return level && level->PlayerCrashed(); }
-  float PlayerSpeed() const { return level ? level->PlayerSpeed() : 0.0f; }
-  bool LevelActive() const;
+  bool PlayerCrashed() const { return CurrentLevel() && CurrentLevel()->PlayerCrashed(); }
+  float PlayerSpeed() const { return CurrentLevel() ? CurrentLevel()->PlayerSpeed() : 0.0f; }
+  bool LevelActive() const { return session && session->LevelActive(); }
 
   std::unique_ptr<StandIns> standIns;
-  std::unique_ptr<CameraRoutines> cameraRoutines;
-  Level* level = nullptr;
   int currentLevelIndex = 0;
   std::optional<int> levelMoveRequest;
   std::unique_ptr<LevelTable> levelTable;
   std::unique_ptr<AbTests> abTests;
   std::unique_ptr<SaveData> saveData;
   std::unique_ptr<Velbo::HyperCasual::PointerState> pointerState;
+  // Made at the end of start-up, after the pointer state it reads.
+  std::unique_ptr<LevelSession> session;
+  VariantSettings variants;
+  std::string startUpError;
   bool firstFrame = true;
   IOverlayScene* overlayScene = nullptr;
   std::set<std::string> offeredManNames;

@@ -340,9 +340,9 @@ namespace {
 class CountingSound : public Velbo::ISoundManager {
  public:
   int stopAlls = 0;
-  void PlaySe(const std::string&, float, bool, bool, float, float, bool) override {}
-  void StopAll(float musicFadeSeconds) override {
-    EXPECT_EQ(musicFadeSeconds, 0.5f);
+  int PlaySe(const std::string&, float, bool, bool, float, float, bool) override { return InvalidChannel; }
+  void StopAll(bool immediately) override {
+    EXPECT_FALSE(immediately);  // the music fades
     ++stopAlls;
   }
 };

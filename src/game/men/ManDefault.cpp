@@ -63,6 +63,13 @@ void ManDefault::ResetPids() {
   for (auto* p : {&forearmLPid, &forearmRPid, &assistThrustPid}) (*p)->Reset();
 }
 
+void ManDefault::SetGait(const GaitState& g) {
+  cycleSpeedL = g.cycleSpeedL;
+  cycleSpeedR = g.cycleSpeedR;
+  prevCycleL = g.goalCycleL;
+  prevCycleR = g.goalCycleR;
+}
+
 namespace {
 std::string FloatText(float v) {
   char buffer[32];

@@ -1,8 +1,10 @@
-#include "GameScene.h"
+#include "game/GameScene.h"
 
 #include "engine/input/Screen.h"
 #include "framework/PhysicCameraController.h"
+#include "framework/SoundManager.h"
 #include "framework/SystemService.h"
+#include "framework/Vibrator.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "game/LevelRunner.h"
@@ -13,7 +15,8 @@ using Velbo::HyperCasual::FullScreenInputHandler;
 using Velbo::HyperCasual::MultiPointerInputModule;
 using Velbo::HyperCasual::SystemService;
 
-GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app(app_) {
+GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
+    : app(app_), width(screenWidth), height(screenHeight) {
   Screen::SetSize(screenWidth, screenHeight);
   root = std::make_unique<Node>("Game");
   LevelStage stage = LevelStage::Build(*root, screenWidth, screenHeight);
@@ -30,19 +33,40 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight) : app
   module->AddHitTester(handler);
 
   main->systemService = service;
+  // Sound and vibration follow the player's saved switches.
+  sound = service->GetNode()->AddChild("SoundManager")->AddComponent<Velbo::SoundManager>();
+  sound->soundEnabled = [service = service] { return service->Record().soundEnabled; };
+  Velbo::HyperCasual::Vibrator::Instance().readSwitch = [service = service] { return service->VibrationEnabled(); };
+  main->soundManager = sound;
+  service->SetSoundManager(sound);
+  main->vibrator = &Velbo::HyperCasual::Vibrator::Instance();
   main->mainCamera = rig->camera;
   main->mainLight = stage.sun;
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
-  // The service first: the driver starts it with the game's A/B tests.
+  // The sound manager opens its device before anything plays; then the service, which the driver
+  // starts with the game's A/B tests.
+  app.AddRoot(sound);
   app.AddRoot(service);
   app.AddRoot(main);
 }
 
 GameScene::~GameScene() {
+  if (autopilot) autopilot->Release();
   app.RemoveRoot(main);
   app.RemoveRoot(service);
+  app.RemoveRoot(sound);
 }
 
-void GameScene::PollInput() { module->Update(); }
+void GameScene::PollInput() {
+  if (autopilot) autopilot->Update(main->CurrentLevel(), width, height);
+  module->Update();
+}
+
+std::string GameScene::StopReason() const {
+  if (!main->StartUpError().empty()) return main->StartUpError();
+  if (main->LevelLoadFailed())
+    return "LevelTable (" + main->GetAbTests().LevelTableName() + ") has no more levels that can be played.";
+  return "";
+}
