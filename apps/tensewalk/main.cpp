@@ -21,6 +21,7 @@
 #include "engine/render/Gui.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "HudScene.h"
 #include "ManBenchScene.h"
 #include "TestScene.h"
 #include "framework/ads/AdSdkStandIn.h"
@@ -86,8 +87,8 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   bool gameRun = !benchRun && !levelRun && (sceneName.empty() || sceneName == "game");
   std::unique_ptr<Node> scene;
   if (!levelRun && !benchRun && !gameRun) {
-    if (sceneName != "test") return UsageError("unknown scene '" + sceneName + "'");
-    scene = BuildTestScene();
+    if (sceneName != "test" && sceneName != "hud") return UsageError("unknown scene '" + sceneName + "'");
+    scene = sceneName == "hud" ? HudScene::BuildBackdrop() : BuildTestScene();
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
 
@@ -96,6 +97,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   // Screenshot runs draw, but on the virtual clock, so that the same options give the same image.
   settings.headless = options.headless || screenshot;
   Application app(settings);
+  std::unique_ptr<HudScene> hud = sceneName == "hud" ? std::make_unique<HudScene>(app, *scene) : nullptr;
 
   std::unique_ptr<LevelRunner> runner;
   if (levelRun) {
@@ -127,7 +129,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   if (!options.headless) {
-    window = Window::Create(kWindowWidth, kWindowHeight, "Tensewalk");
+    window = Window::Create(options.size ? options.size->width : kWindowWidth, options.size ? options.size->height : kWindowHeight, "Tensewalk");
     if (!window) return 1;
     renderer = Renderer::Create(*window);
     if (!renderer) return 1;
@@ -152,6 +154,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     if (runner) runner->PollInput();
     if (bench) bench->PollInput();
     if (game) game->PollInput();
+    if (hud) hud->PollInput();
     // A game that cannot go on ends the run.
     if (game && !game->StopReason().empty()) open = false;
     // Before the frame update, so that widgets can draw from Update and from routines.

@@ -60,6 +60,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          if (!std::isfinite(d)) throw Error("option " + n + " expects a finite number, got '" + v + "'");
          c.slope = d;
        }},
+      {"--size",
+       [&](const std::string& n, const std::string& v) {
+         size_t x = v.find('x');
+         if (x == std::string::npos) throw Error("option " + n + " expects WIDTHxHEIGHT, got '" + v + "'");
+         int w = ParseNumber<int>(n, v.substr(0, x), "WIDTHxHEIGHT");
+         int h = ParseNumber<int>(n, v.substr(x + 1), "WIDTHxHEIGHT");
+         if (w < 1 || h < 1 || w > 8192 || h > 8192)
+           throw Error("option " + n + " expects a size from 1x1 to 8192x8192, got '" + v + "'");
+         c.size = Size{w, h};
+       }},
       {"--screenshot", text(c.screenshot)},
       {"--input", text(c.input)},
       {"--data-dir", text(c.dataDir)},
@@ -113,7 +123,9 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --seed N            perturbs the man's start pose in the bench scene\n"
          "  --level N           play the campaign from level index N (without the game's progress)\n"
          "  --autopilot         let the built-in autopilot play\n"
-         "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene)\n"
+         "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene),\n"
+         "                      hud (the play screen's widgets)\n"
+         "  --size WxH          window size in pixels (default 540x960)\n"
          "  --slope D           tilt of the bench scene's ground in degrees (uphill)\n"
          "  --report FILE       write a run report to FILE\n"
          "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n";

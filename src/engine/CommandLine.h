@@ -31,6 +31,12 @@ class CommandLine {
   std::optional<std::uint64_t> seed;
   std::optional<int> level;
   std::optional<double> slope;
+  // Window size in pixels, from "--size WxH".
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  std::optional<Size> size;
 
   // Arguments without the program name; "--name value" and "--name=value" are both accepted.
   static CommandLine Parse(const std::vector<std::string>& args);
