@@ -25,6 +25,7 @@
 #include "HudScene.h"
 #include "ManBenchScene.h"
 #include "TestScene.h"
+#include "framework/ads/AdSdkStandIn.h"
 #include "game/GameScene.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
@@ -62,6 +63,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
   // What a player sends with a bug report: the whole log, rotated in the data folder.
   LogFile logFile(DataDirectory::Path(), "tensewalk");
+  if (!options.adStandIn.empty()) Velbo::HyperCasual::AdSdkStandIn::SetSettingsFile(options.adStandIn);
 
   const std::string& sceneName = options.scene;
   bool benchRun = sceneName == "manbench";

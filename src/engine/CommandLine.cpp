@@ -73,6 +73,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       {"--screenshot", text(c.screenshot)},
       {"--input", text(c.input)},
       {"--data-dir", text(c.dataDir)},
+      {"--ad-standin", text(c.adStandIn)},
       {"--scene", text(c.scene)},
       {"--report", text(c.report)},
       {"--replay", text(c.replay)},
@@ -117,6 +118,7 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --screenshot FILE   write the last frame (frame N of --frames, else 1) as PNG, then exit\n"
          "  --input FILE        play scripted input from FILE\n"
          "  --data-dir DIR      keep preferences and logs in DIR\n"
+         "  --ad-standin FILE   settings of the local advertisement SDK (fill rate, latency, failures)\n"
          "  --verbose           print start-up timings\n"
          "  --seed N            perturbs the man's start pose in the bench scene\n"
          "  --level N           play the campaign from level index N (without the game's progress)\n"

@@ -23,6 +23,8 @@ class CommandLine {
   std::string screenshot;
   std::string input;
   std::string dataDir;
+  // Settings of the local advertisement SDK, instead of the data folder's file.
+  std::string adStandIn;
   std::string scene;
   std::string report;
   std::string replay;

@@ -14,6 +14,9 @@ class ISoundManager {
   // The effect channel the clip plays on, or InvalidChannel.
   virtual int PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay,
                      bool useNativeAudio) = 0;
+  // Stops all sound before something else takes the screen: music at once or fading out, effects
+  // at once. Listeners that play nothing need not stop anything.
+  virtual void StopAll(bool /*immediately*/) {}
 };
 
 }  // namespace Velbo

@@ -40,6 +40,7 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   sound->soundEnabled = [service = service] { return service->Record().soundEnabled; };
   Velbo::HyperCasual::Vibrator::Instance().readSwitch = [service = service] { return service->VibrationEnabled(); };
   main->soundManager = sound;
+  service->SetSoundManager(sound);
   main->vibrator = &Velbo::HyperCasual::Vibrator::Instance();
   main->mainCamera = rig->camera;
   main->mainLight = stage.sun;

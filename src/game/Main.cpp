@@ -74,7 +74,7 @@ void Main::StartUp() {
 
   abTests = std::make_unique<AbTests>();
   auto entries = abTests->CreateEntries();
-  systemService->ManualStart(nullptr, entries, nullptr);
+  systemService->ManualStart(cpiTestKit, entries, nullptr);
   systemService->OnPrevLevelButton = [this] { levelMoveRequest = -1; };
   systemService->OnNextLevelButton = [this] { levelMoveRequest = +1; };
 

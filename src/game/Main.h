@@ -17,6 +17,7 @@
 #include "engine/render/Light.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/SystemService.h"
+#include "framework/analytics/CpiTestKit.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
@@ -49,11 +50,7 @@ class Main : public Component,
     void ManualStart() {}
     Co CoRender(Camera*) { co_return; }
   };
-  class CpiTestKitStandIn {
-   public:
-    void OnLevelStart() {}
-    void OnLevelEnd(bool /*justLooped*/) {}
-  };
+  using CpiTestKitStandIn = Velbo::HyperCasual::CpiTestKit;
 
   // What the driver asks of the overlay scene and its settings and offer screens.
   class IOverlayScene {
