@@ -41,7 +41,12 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   Velbo::HyperCasual::Vibrator::Instance().readSwitch = [service = service] { return service->VibrationEnabled(); };
   main->soundManager = sound;
   service->SetSoundManager(sound);
-  main->vibrator = &Velbo::HyperCasual::Vibrator::Instance();
+  auto& vibrator = Velbo::HyperCasual::Vibrator::Instance();
+  vibrator.writeSwitch = [service = service](bool enabled) { service->SetEnableVibration(enabled); };
+  // The driver's own buzzes (a clear, a button) go through the service, the level's straight to
+  // the device; both follow the saved switch.
+  service->SetDeviceVibrator(&vibrator);
+  main->vibrator = &vibrator;
   main->mainCamera = rig->camera;
   main->mainLight = stage.sun;
   main->inputHandler = handler;
@@ -55,6 +60,9 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
 }
 
 GameScene::~GameScene() {
+  // The vibrator outlives the scene: it must not call into the service after it has gone.
+  Velbo::HyperCasual::Vibrator::Instance().readSwitch = nullptr;
+  Velbo::HyperCasual::Vibrator::Instance().writeSwitch = nullptr;
   main->settingsButton->DetachFrom(*module);
   main->retryButton->DetachFrom(*module);
   if (autopilot) autopilot->Release();
