@@ -17,11 +17,13 @@ int NextInstanceId() {
 
 ArticulationBody::ArticulationBody() : instanceId(NextInstanceId()) {
   PhysicsPending::Get().articulationBodies.push_back(this);
+  PhysicsPending::Changed();
 }
 
 ArticulationBody::~ArticulationBody() {
   PhysicsPending::Remove(PhysicsPending::Get().articulationBodies, this);
   PhysicsScene::Internals::Forget(this);
+  PhysicsPending::Changed();
 }
 
 void ArticulationBody::OnDestroy() { PhysicsScene::Internals::Forget(this); }

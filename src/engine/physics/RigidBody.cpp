@@ -19,11 +19,15 @@ btTransform FrameOf(const RigidBody& rb) {
 }
 }  // namespace
 
-RigidBody::RigidBody() { PhysicsPending::Get().rigidBodies.push_back(this); }
+RigidBody::RigidBody() {
+  PhysicsPending::Get().rigidBodies.push_back(this);
+  PhysicsPending::Changed();
+}
 
 RigidBody::~RigidBody() {
   PhysicsPending::Remove(PhysicsPending::Get().rigidBodies, this);
   PhysicsScene::Internals::Forget(this);
+  PhysicsPending::Changed();
 }
 
 void RigidBody::OnDestroy() {
@@ -128,6 +132,15 @@ void RigidBody::WriteNode() {
   Quaternion q = FromBt(t.getRotation());
   n->SetRotation(q);
   n->SetPosition(FromBt(t.getOrigin()) - q * Vector3::Scale(centerOfMass, n->LossyScale()));
+}
+
+// --- the scene's side ---
+bool PhysicsScene::Internals::IsDirty(const RigidBody* rb) { return rb->dirty; }
+void PhysicsScene::Internals::Build(RigidBody* rb) { rb->Build(); }
+void PhysicsScene::Internals::Release(RigidBody* rb) { rb->Release(); }
+void PhysicsScene::Internals::Detach(RigidBody* rb) {
+  rb->Release();
+  rb->scene = nullptr;
 }
 
 // --- per step ---

@@ -88,8 +88,6 @@ class RigidBody : public Component {
   void OnDestroy() override;
 
  private:
-  friend class PhysicsScene;
-  friend class Collider;
   friend class PhysicsScene::Internals;
   // Makes sure the body is built and in its world; false when it takes no part now.
   bool Ensure();
