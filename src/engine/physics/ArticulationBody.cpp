@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "engine/Node.h"
 #include "engine/physics/Articulation.h"
@@ -39,6 +40,7 @@ bool ArticulationBody::Ensure() {
   if (!scene) PhysicsScene::Internals::SyncPending();
   if (!scene) return false;
   scene->Sync();
+  assert(!articulation || articulation->scene == scene);
   return articulation && articulation->multiBody && linkIndex + 1 < (int)articulation->links.size() &&
          articulation->links[linkIndex + 1].body == this;
 }

@@ -26,6 +26,7 @@ void PhysicsScene::Internals::SyncPending() {
       continue;
     }
     PhysicsScene& s = Of(rb->GetNode());
+    assert(!rb->scene);
     rb->scene = &s;
     rb->dirty = true;
     s.rigidBodies.push_back(rb);
@@ -39,6 +40,7 @@ void PhysicsScene::Internals::SyncPending() {
       continue;
     }
     PhysicsScene& s = Of(ab->GetNode());
+    assert(!ab->scene || ab->scene == &s);
     ab->scene = &s;
     s.articulationBodies.push_back(ab);
     s.dirty = s.structureDirty = true;
@@ -153,6 +155,11 @@ void PhysicsScene::Internals::RebuildArticulations(PhysicsScene& s) {
 }
 
 void PhysicsScene::Internals::ValidateStructure(PhysicsScene& s) {
+#ifndef NDEBUG
+  for (RigidBody* rb : s.rigidBodies) assert(rb->scene == &s);
+  for (ArticulationBody* b : s.articulationBodies) assert(b->scene == &s && (!b->articulation || b->articulation->scene == &s));
+  for (auto& a : s.articulations) assert(a->scene == &s);
+#endif
   // A raw SetParent sends no notice: compare each link's nearest body above with the one it was
   // built with.
   for (auto& a : s.articulations) {

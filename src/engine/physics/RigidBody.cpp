@@ -3,6 +3,7 @@
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/Node.h"
@@ -157,6 +158,7 @@ void PhysicsScene::Internals::BeginKinematic(RigidBody* rb) {
 void PhysicsScene::Internals::PreSubStep(RigidBody* rb, float fraction) {
   btRigidBody* b = rb->body.get();
   if (!b) return;
+  assert(rb->scene && rb->info && rb->info->scene == rb->scene && b->isInWorld());
   if (rb->isKinematic) {
     Vector3 p = Vector3::LerpUnclamped(rb->kinematicFromPosition, rb->kinematicToPosition, fraction);
     Quaternion q = Quaternion::Slerp(rb->kinematicFromRotation, rb->kinematicToRotation, fraction);
