@@ -113,6 +113,7 @@ class PhysicsScene : public Component {
   uint32_t LayerCollisionMask(int layer) const { return layerMasks[layer & 31]; }
   class Internals;
   struct ColliderRecord;
+  struct RigidBodyRecord;
 
  private:
   friend class Internals;
@@ -143,6 +144,9 @@ class PhysicsScene : public Component {
   std::vector<int> freeRecords;
   std::vector<Collider*> dirtyStatic;
   std::vector<RigidBody*> rigidBodies;
+  // Indexed by a rigid body's handle; freed slots are reused.
+  std::vector<RigidBodyRecord> rigidBodyRecords;
+  std::vector<int> freeRigidBodyRecords;
   std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
   std::vector<bool> moved;

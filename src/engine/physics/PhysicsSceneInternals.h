@@ -32,6 +32,21 @@ struct PhysicsScene::ColliderRecord {
   std::vector<ITriggerReceiver*> triggerReceivers;
 };
 
+// What the scene keeps of one registered rigid body: its Bullet body with the shapes built from its
+// colliders, and a separate object per trigger collider.
+struct PhysicsScene::RigidBodyRecord {
+  struct Trigger {
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<PhysicsObjectInfo> info;
+    btTransform local;
+  };
+  RigidBody* owner = nullptr;  // null: a free slot
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<BodyShapes> shapes;
+  std::unique_ptr<PhysicsObjectInfo> info;
+  std::vector<Trigger> triggers;
+};
+
 class PhysicsScene::Internals {
  public:
   static void SyncPending();
@@ -68,6 +83,8 @@ class PhysicsScene::Internals {
   static void PreSubStep(RigidBody* rb, float fraction);
   static void PostSubStep(RigidBody* rb);
   static void EndStep(RigidBody* rb);
+  // The rigid body's record, null while it is not registered.
+  static RigidBodyRecord* RecordOf(const RigidBody* rb);
   static bool IsDirty(const RigidBody* rb);
   static void Build(RigidBody* rb);
   static void Release(RigidBody* rb);
@@ -78,11 +95,7 @@ class PhysicsScene::Internals {
 
  private:
   static int NewRecord(PhysicsScene& s, Collider* c);
+  static void NewRecord(PhysicsScene& s, RigidBody* rb);
   static void FreeRecord(PhysicsScene& s, Collider* c);
 };
 
-struct RigidBody::TriggerObject {
-  std::unique_ptr<btCollisionObject> object;
-  std::unique_ptr<PhysicsObjectInfo> info;
-  btTransform local;
-};

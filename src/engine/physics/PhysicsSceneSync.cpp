@@ -26,8 +26,7 @@ void PhysicsScene::Internals::SyncPending() {
       continue;
     }
     PhysicsScene& s = Of(rb->GetNode());
-    assert(!rb->scene);
-    rb->scene = &s;
+    NewRecord(s, rb);
     rb->dirty = true;
     s.rigidBodies.push_back(rb);
     s.dirty = true;
@@ -246,9 +245,10 @@ void PhysicsScene::Internals::Forget(Collider* c) {
   // Bodies that were built with it keep no pointer to it and rebuild before the next use.
   for (RigidBody* rb : s->rigidBodies) {
     bool found = false;
-    if (rb->info) Drop(rb->info->colliders, c, found);
-    if (rb->shapes) Drop(rb->shapes->solid, c, found);
-    for (auto& t : rb->triggers) Drop(t->info->colliders, c, found);
+    RigidBodyRecord& r = *RecordOf(rb);
+    if (r.info) Drop(r.info->colliders, c, found);
+    if (r.shapes) Drop(r.shapes->solid, c, found);
+    for (auto& t : r.triggers) Drop(t.info->colliders, c, found);
     if (found) rb->dirty = s->dirty = true;
   }
   for (auto& a : s->articulations) {
@@ -274,7 +274,10 @@ void PhysicsScene::Internals::Forget(RigidBody* rb) {
   if (!s) return;
   rb->Release();
   WakeAll(*s);
+  s->rigidBodyRecords[(size_t)rb->record] = RigidBodyRecord{};
+  s->freeRigidBodyRecords.push_back(rb->record);
   rb->scene = nullptr;
+  rb->record = -1;
   PhysicsPending::Remove(s->rigidBodies, rb);
   for (Collider* c : s->colliders) {
     ColliderRecord& r = RecordOf(c);
