@@ -21,9 +21,11 @@ struct Tally {
 struct Counter : Component, ICollisionReceiver {
   Tally* tally = nullptr;
   std::function<void(Counter&, const Collision&)> onStay;
+  RigidBody* lastOtherBody = nullptr;
   void OnCollisionEnter(const Collision&) override { ++tally->enter; }
   void OnCollisionStay(const Collision& c) override {
     ++tally->stay;
+    lastOtherBody = c.rigidbody;
     if (onStay) onStay(*this, c);
   }
   void OnCollisionExit(const Collision&) override { ++tally->exit; }
@@ -69,6 +71,34 @@ TEST(PhysicsContactsTest, ReceiversMadeOrDestroyedAfterRegistrationAreSeenAtTheN
   w.Run(10);
   EXPECT_EQ(first.stay, stays);
   EXPECT_EQ(late.stay, 20);
+}
+
+TEST(PhysicsContactsTest, ColliderMovedToAnotherBodyReportsThatBodyAndItsReceivers) {
+  World w;
+  Node* a = w.root->AddChild("A");
+  a->localPosition = {0, 0.3f, 0};
+  auto* bodyA = a->AddComponent<RigidBody>();
+  Node* shape = a->AddChild("Shape");
+  auto* box = shape->AddComponent<BoxCollider>();
+  box->size = {0.4f, 0.4f, 0.4f};
+  Node* b = w.root->AddChild("B");
+  b->localPosition = {0, 0.3f, 0};
+  auto* bodyB = b->AddComponent<RigidBody>();
+  Tally onA, onB, ground;
+  w.Count(a, onA);
+  w.Count(b, onB);
+  Counter* groundCounter = w.Count(w.root->Find("Course"), ground);
+  w.Run(30);
+  EXPECT_EQ(groundCounter->lastOtherBody, bodyA);
+  EXPECT_GT(onA.stay, 20);
+  EXPECT_EQ(onB.stay, 0);
+  shape->SetParent(b, true);
+  box->MarkChanged();
+  int stays = onA.stay;
+  w.Run(10);
+  EXPECT_EQ(groundCounter->lastOtherBody, bodyB);
+  EXPECT_EQ(onA.stay, stays);
+  EXPECT_GT(onB.stay, 5);
 }
 
 TEST(PhysicsContactsTest, ReceiverThatDeletesTheOtherSideEndsItsReports) {
