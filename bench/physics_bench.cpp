@@ -8,7 +8,8 @@
 //
 // Every stepping bench counts the heap allocations made inside PhysicsScene::Step: "new/step" by
 // operator new (replaced in this binary), "bullet/step" by Bullet's own allocator (hooked with
-// btAlignedAllocSetCustom). A scene in a steady state should make none.
+// btAlignedAllocSetCustom). A scene in a steady state should make none of its own; what the
+// receivers allocate while the reports go out counts too.
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
@@ -192,7 +193,7 @@ void BM_WalkingStep(benchmark::State& state) {
   for (ManDefault* m : men) forward += m->CenterPosition().z;
   state.SetLabel("two men walking, mean z " + std::to_string(forward / (float)men.size()) + " m");
 }
-BENCHMARK(BM_WalkingStep)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkingStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildAfterCut(benchmark::State& state) {
   Rig rig(1);
