@@ -156,4 +156,7 @@ class PhysicsScene : public Component {
   // Receivers of the report being delivered, copied so that a receiver may add components.
   std::vector<ICollisionReceiver*> collisionCalls;
   std::vector<ITriggerReceiver*> triggerCalls;
+  // Scratch lists of the queries, kept so that repeated queries do not allocate.
+  std::vector<RaycastHit> queryHits;
+  std::vector<RaycastHit> sweptHits;
 };

@@ -150,9 +150,8 @@ int PhysicsScene::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
 
 bool PhysicsScene::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggers triggers) {
-  std::vector<RaycastHit> hits;
-  if (RaycastAll(origin, direction, hits, maxDistance, layerMask, triggers) == 0) return false;
-  hit = hits[0];
+  if (RaycastAll(origin, direction, queryHits, maxDistance, layerMask, triggers) == 0) return false;
+  hit = queryHits[0];
   return true;
 }
 
@@ -173,7 +172,8 @@ int PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
   overlap.list = {&hits, layerMask, withTriggers, nullptr};
   overlap.probe = &probe;
   world->contactTest(&probe, overlap);
-  std::vector<RaycastHit> swept;
+  std::vector<RaycastHit>& swept = sweptHits;
+  swept.clear();
   SweepAll cb;
   cb.list = {&swept, layerMask, withTriggers, nullptr};
   cb.length = maxDistance;
@@ -192,8 +192,7 @@ int PhysicsScene::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
 
 bool PhysicsScene::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                               uint32_t layerMask, QueryTriggers triggers) {
-  std::vector<RaycastHit> hits;
-  if (SphereCastAll(origin, radius, direction, hits, maxDistance, layerMask, triggers) == 0) return false;
-  hit = hits[0];
+  if (SphereCastAll(origin, radius, direction, queryHits, maxDistance, layerMask, triggers) == 0) return false;
+  hit = queryHits[0];
   return true;
 }
