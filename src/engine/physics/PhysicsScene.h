@@ -116,7 +116,6 @@ class PhysicsScene : public Component {
   struct RigidBodyRecord;
 
  private:
-  friend class Internals;
   void CreateWorld();
 
   std::unique_ptr<btCollisionConfiguration> configuration;
