@@ -140,7 +140,7 @@ class PhysicsScene : public Component {
   std::vector<Collider*> colliders;
   // Indexed by a collider's handle; freed slots are reused.
   std::vector<ColliderRecord> colliderRecords;
-  std::vector<int> freeRecords;
+  std::vector<int> freeColliderRecords;
   std::vector<Collider*> dirtyStatic;
   std::vector<RigidBody*> rigidBodies;
   // Indexed by a rigid body's handle; freed slots are reused.

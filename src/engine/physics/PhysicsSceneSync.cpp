@@ -368,9 +368,9 @@ PhysicsScene::ColliderRecord& PhysicsScene::Internals::RecordOf(const Collider* 
 int PhysicsScene::Internals::NewRecord(PhysicsScene& s, Collider* c) {
   assert(!c->scene && c->record < 0);
   int index;
-  if (!s.freeRecords.empty()) {
-    index = s.freeRecords.back();
-    s.freeRecords.pop_back();
+  if (!s.freeColliderRecords.empty()) {
+    index = s.freeColliderRecords.back();
+    s.freeColliderRecords.pop_back();
     s.colliderRecords[(size_t)index] = ColliderRecord{};
   } else {
     index = (int)s.colliderRecords.size();
@@ -385,7 +385,7 @@ int PhysicsScene::Internals::NewRecord(PhysicsScene& s, Collider* c) {
 void PhysicsScene::Internals::FreeRecord(PhysicsScene& s, Collider* c) {
   assert(c->scene == &s);
   RecordOf(c) = ColliderRecord{};
-  s.freeRecords.push_back(c->record);
+  s.freeColliderRecords.push_back(c->record);
   c->scene = nullptr;
   c->record = -1;
 }
