@@ -64,10 +64,15 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept {
   newCount.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
 }
+// g++ sees free() given what operator new returned once both are inlined here; this pair is the
+// replacement of both, on malloc, so they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 // Allocations made by one call, and its wall time.
