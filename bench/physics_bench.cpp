@@ -1,21 +1,101 @@
 // Cost of the physics layer: one fixed step (0.02 s, the scene's default 4 sub-steps) with one and
-// two ten-body men lying on a course mesh of about 64,000 vertices, and rebuilding a man's
-// multibody after a cut. BM_FixedStep is the awake cost (sleeping off, the men pushed every step
-// as a controller would): the honest price of their contacts. BM_SettledStep is the same scene with
-// sleeping on and limp men (zero forces every step), once they have come to rest.
+// two ten-body men lying on a course mesh of about 64,000 vertices, two men walking side by side on
+// the man's bench, and rebuilding a man's multibody after a cut. BM_FixedStep is the awake cost
+// (sleeping off, the men pushed every step as a controller would): the honest price of their
+// contacts. BM_SettledStep is the same scene with sleeping on and limp men (zero forces every
+// step), once they have come to rest. BM_WalkingStep times the physics step alone (the men's
+// controllers run outside the timed part).
+//
+// Every stepping bench counts the heap allocations made inside PhysicsScene::Step: "new/step" by
+// operator new (replaced in this binary), "bullet/step" by Bullet's own allocator (hooked with
+// btAlignedAllocSetCustom). A scene in a steady state should make none of its own; what the
+// receivers allocate while the reports go out counts too.
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
 #include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/ArticulationBodyUtility.h"
 #include "engine/physics/PhysicsScene.h"
+#include "game/men/ManDefault.h"
 #include "support/engine/physics/TestCourse.h"
 #include "support/engine/physics/TestRagdoll.h"
+#include "support/game/ManBench.h"
 
 namespace {
+std::atomic<long long> newCount{0};
+std::atomic<long long> bulletCount{0};
+
+void* CountedMalloc(size_t size) {
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* BulletAlloc(size_t size) {
+  bulletCount.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+void BulletFree(void* p) { std::free(p); }
+// Bullet's default allocator is malloc as well, so blocks taken before the hook free alike.
+const bool bulletHooked = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
+}  // namespace
+
+void* operator new(size_t size) {
+  newCount.fetch_add(1, std::memory_order_relaxed);
+  return CountedMalloc(size);
+}
+void* operator new[](size_t size) {
+  newCount.fetch_add(1, std::memory_order_relaxed);
+  return CountedMalloc(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  newCount.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  newCount.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+// g++ sees free() given what operator new returned once both are inlined here; this pair is the
+// replacement of both, on malloc, so they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+// Allocations made by one call, and its wall time.
+struct StepMeter {
+  long long news = 0, bullets = 0, steps = 0;
+  template <class F>
+  double Measure(F&& step) {
+    long long n0 = newCount.load(std::memory_order_relaxed), b0 = bulletCount.load(std::memory_order_relaxed);
+    auto t0 = std::chrono::steady_clock::now();
+    step();
+    auto t1 = std::chrono::steady_clock::now();
+    news += newCount.load(std::memory_order_relaxed) - n0;
+    bullets += bulletCount.load(std::memory_order_relaxed) - b0;
+    ++steps;
+    return std::chrono::duration<double>(t1 - t0).count();
+  }
+  void Report(benchmark::State& state) const {
+    double n = steps > 0 ? (double)steps : 1.0;
+    state.counters["new/step"] = (double)news / n;
+    state.counters["bullet/step"] = (double)bullets / n;
+  }
+};
+
 struct Rig {
   std::unique_ptr<Node> root = std::make_unique<Node>("World");
   PhysicsScene* scene = root->AddComponent<PhysicsScene>();
@@ -34,14 +114,23 @@ void BM_FixedStep(benchmark::State& state) {
   rig.scene->sleepEnabled = false;
   rig.scene->subSteps = (int)state.range(1);
   rig.scene->solverIterations = (int)state.range(2);
-  for (auto _ : state) {
+  auto push = [&] {
     // The controller's forces, as a walking man would give them every step.
     for (auto& m : rig.men) {
       m.hips->AddTorque({1, 0, 0});
       m.thigh[0]->AddForceAtPosition({0, 0, 5}, m.thigh[0]->AnchorWorldPosition());
     }
+  };
+  for (int i = 0; i < 50; ++i) {
+    push();
     rig.scene->Step(0.02f);
   }
+  StepMeter meter;
+  for (auto _ : state) {
+    push();
+    meter.Measure([&] { rig.scene->Step(0.02f); });
+  }
+  meter.Report(state);
   state.SetLabel("awake (sleep off): " + std::to_string(rig.scene->subSteps) + " sub-steps, " +
                  std::to_string(rig.scene->solverIterations) + " iterations");
 }
@@ -57,16 +146,59 @@ void BM_SettledStep(benchmark::State& state) {
       m.hips->AddTorque(Vector3::zero());
       m.thigh[0]->AddForceAtPosition(Vector3::zero(), m.thigh[0]->AnchorWorldPosition());
     }
-    rig.scene->Step(0.02f);
   };
-  for (int i = 0; i < 500; ++i) limp();
+  for (int i = 0; i < 500; ++i) {
+    limp();
+    rig.scene->Step(0.02f);
+  }
   int asleep = 0;
   for (auto& m : rig.men) asleep += m.hips->GetArticulation()->Asleep() ? 1 : 0;
-  for (auto _ : state) limp();
+  StepMeter meter;
+  for (auto _ : state) {
+    limp();
+    meter.Measure([&] { rig.scene->Step(0.02f); });
+  }
+  meter.Report(state);
   state.SetLabel("settled (sleep on): " + std::to_string(asleep) + " of " + std::to_string(rig.men.size()) +
                  " men asleep");
 }
 BENCHMARK(BM_SettledStep)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Two default men on the man's bench, side by side, walking with the pointer held; their feet
+// report contacts to the men every step.
+void BM_WalkingStep(benchmark::State& state) {
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  ManBench bench(ManBench::Options{});
+  std::vector<ManDefault*> men{bench.GetMan()};
+  Node* second = Instantiate(*Man::Load("Default"), bench.Root());
+  second->localPosition = Vector3(2.5f, 0.01f, 0);
+  men.push_back(second->GetComponent<ManDefault>());
+  men.back()->ManualStart(&bench, nullptr, std::nullopt);
+  PhysicsScene& scene = PhysicsScene::Of(bench.Root());
+  Quaternion ground = bench.GroundPose();
+  auto drive = [&] {
+    for (ManDefault* m : men) {
+      Vector3 hips = m->CenterPosition();
+      Vector3 road(hips.x, 0, hips.z);
+      m->ManualFixedUpdate(ManBench::kStep, true, 0, 0, ground, road, -1e9f);
+    }
+  };
+  // Into the stride first.
+  for (int i = 0; i < 200; ++i) {
+    drive();
+    scene.Step(ManBench::kStep);
+  }
+  StepMeter meter;
+  for (auto _ : state) {
+    drive();
+    state.SetIterationTime(meter.Measure([&] { scene.Step(ManBench::kStep); }));
+  }
+  meter.Report(state);
+  float forward = 0;
+  for (ManDefault* m : men) forward += m->CenterPosition().z;
+  state.SetLabel("two men walking, mean z " + std::to_string(forward / (float)men.size()) + " m");
+}
+BENCHMARK(BM_WalkingStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildAfterCut(benchmark::State& state) {
   Rig rig(1);

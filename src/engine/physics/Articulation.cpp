@@ -6,6 +6,7 @@
 #include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/Node.h"
@@ -157,6 +158,9 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
     L.parent = parents[i];
     b->articulation = this;
     b->linkIndex = i - 1;
+    // A body joins the scene of the articulation it is built into; one registered elsewhere
+    // would be simulated in two worlds.
+    assert(!b->scene || b->scene == scene);
     b->scene = scene;
     L.dofs = i == 0 ? 0 : b->DofCount();
     L.dofStart = 6 + totalDofs;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "engine/Node.h"
 #include "engine/physics/Articulation.h"
@@ -17,11 +18,13 @@ int NextInstanceId() {
 
 ArticulationBody::ArticulationBody() : instanceId(NextInstanceId()) {
   PhysicsPending::Get().articulationBodies.push_back(this);
+  PhysicsPending::Changed();
 }
 
 ArticulationBody::~ArticulationBody() {
   PhysicsPending::Remove(PhysicsPending::Get().articulationBodies, this);
   PhysicsScene::Internals::Forget(this);
+  PhysicsPending::Changed();
 }
 
 void ArticulationBody::OnDestroy() { PhysicsScene::Internals::Forget(this); }
@@ -37,6 +40,7 @@ bool ArticulationBody::Ensure() {
   if (!scene) PhysicsScene::Internals::SyncPending();
   if (!scene) return false;
   scene->Sync();
+  assert(!articulation || articulation->scene == scene);
   return articulation && articulation->multiBody && linkIndex + 1 < (int)articulation->links.size() &&
          articulation->links[linkIndex + 1].body == this;
 }

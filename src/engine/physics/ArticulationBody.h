@@ -207,8 +207,6 @@ class ArticulationBody : public Component {
 
  private:
   friend class Articulation;
-  friend class Collider;
-  friend class PhysicsScene;
   friend class PhysicsScene::Internals;
   // Makes sure the articulation is built and current; false when the body takes no part now.
   bool Ensure();

@@ -13,12 +13,16 @@
 #include "engine/physics/PhysicsSceneInternals.h"
 #include "engine/physics/RigidBody.h"
 
-Collider::Collider() { PhysicsPending::Get().colliders.push_back(this); }
+Collider::Collider() {
+  PhysicsPending::Get().colliders.push_back(this);
+  PhysicsPending::Changed();
+}
 
 // The node may be half torn down here, so only bookkeeping that does not look at it.
 Collider::~Collider() {
   PhysicsPending::Remove(PhysicsPending::Get().colliders, this);
   PhysicsScene::Internals::Forget(this);
+  PhysicsPending::Changed();
 }
 
 void Collider::OnDestroy() {
@@ -47,24 +51,7 @@ ArticulationBody* Collider::AttachedArticulationBody() const {
   return ab;
 }
 
-void Collider::MarkChanged() {
-  if (!scene) return;
-  appliedEnabled = enabled;
-  RigidBody* rb;
-  ArticulationBody* ab;
-  FindBody(GetNode(), rb, ab);
-  // The body that held it before (it may have moved away) and the one that holds it now.
-  for (Component* h : {holder, static_cast<Component*>(rb), static_cast<Component*>(ab)}) {
-    if (auto* r = dynamic_cast<RigidBody*>(h)) {
-      r->dirty = true;
-      PhysicsScene::Internals::MarkDirty(r->scene);
-    } else if (auto* a = dynamic_cast<ArticulationBody*>(h)) {
-      if (a->GetArticulation()) a->GetArticulation()->dirty = true;
-      PhysicsScene::Internals::MarkStructureDirty(a->scene ? a->scene : scene);
-    }
-  }
-  if (!rb && !ab) PhysicsScene::Internals::MarkStaticDirty(this);
-}
+void Collider::MarkChanged() { PhysicsScene::Internals::ColliderChanged(this); }
 
 float Collider::ApproximateVolume(const Matrix4x4&) const { return 1; }
 

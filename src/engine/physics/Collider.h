@@ -64,17 +64,8 @@ class Collider : public Component {
   void OnDestroy() override;
 
  private:
-  friend class PhysicsScene;
-  friend class RigidBody;
-  friend class Articulation;
   friend class PhysicsScene::Internals;
-  friend struct BodyShapes;
+  // The scene it is registered in and its record there (PhysicsScene::ColliderRecord), -1 when none.
   PhysicsScene* scene = nullptr;
-  // Which body collected this collider last (for change notices), none for a static collider.
-  Component* holder = nullptr;
-  bool appliedEnabled = true;
-  // Static colliders own their collision object and shape.
-  std::unique_ptr<btCollisionShape> staticShape;
-  std::unique_ptr<class btCollisionObject> staticObject;
-  std::unique_ptr<struct PhysicsObjectInfo> staticInfo;
+  int record = -1;
 };

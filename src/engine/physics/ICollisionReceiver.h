@@ -7,7 +7,12 @@ class Collision;
 
 class ICollisionReceiver {
  public:
-  virtual ~ICollisionReceiver() = default;
+  // Making or destroying a receiver tells the physics scenes of this thread to look their
+  // receivers up again.
+  ICollisionReceiver();
+  virtual ~ICollisionReceiver();
+  ICollisionReceiver(const ICollisionReceiver&) = delete;
+  ICollisionReceiver& operator=(const ICollisionReceiver&) = delete;
   // The pair started touching during the step.
   virtual void OnCollisionEnter(const Collision&) {}
   // The pair was touching in the previous step and still touches.

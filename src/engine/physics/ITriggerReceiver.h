@@ -6,7 +6,12 @@ class Collider;
 
 class ITriggerReceiver {
  public:
-  virtual ~ITriggerReceiver() = default;
+  // Making or destroying a receiver tells the physics scenes of this thread to look their
+  // receivers up again.
+  ITriggerReceiver();
+  virtual ~ITriggerReceiver();
+  ITriggerReceiver(const ITriggerReceiver&) = delete;
+  ITriggerReceiver& operator=(const ITriggerReceiver&) = delete;
   virtual void OnTriggerEnter(Collider* /*other*/) {}
   virtual void OnTriggerStay(Collider* /*other*/) {}
   virtual void OnTriggerExit(Collider* /*other*/) {}

@@ -3,6 +3,7 @@
 #include "engine/Node.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSceneInternals.h"
 #include "engine/physics/RigidBody.h"
 
 PhysicsPending& PhysicsPending::Get() {
@@ -64,9 +65,7 @@ void BodyShapes::Build(Node* bodyNode, Component* holder, PhysicsScene* scene, c
   };
   std::vector<Part> parts;
   for (Collider* c : all) {
-    c->holder = holder;
-    c->scene = scene;
-    c->appliedEnabled = true;
+    PhysicsScene::Internals::Collected(c, holder, scene);
     Matrix4x4 m = worldToFrame * c->GetNode()->LocalToWorldMatrix();
     Collider::ShapePose pose;
     auto s = c->BuildShape(m, pose);

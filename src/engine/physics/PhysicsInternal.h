@@ -3,6 +3,7 @@
 // behind a collision object's user pointer, and the queue of components waiting to join a scene.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,12 @@ struct PhysicsPending {
   std::vector<Collider*> colliders;
   std::vector<RigidBody*> rigidBodies;
   std::vector<ArticulationBody*> articulationBodies;
+  // Moves on whenever a body, a collider or a contact receiver is made or destroyed, or a body
+  // collects its colliders anew: receivers and bodies found for contact reports before then are
+  // looked up again.
+  uint64_t generation = 1;
   static PhysicsPending& Get();
+  static void Changed() { ++Get().generation; }
   bool Empty() const { return colliders.empty() && rigidBodies.empty() && articulationBodies.empty(); }
   template <class T>
   static void Remove(std::vector<T*>& v, T* item) {

@@ -22,6 +22,9 @@ class Collider;
 class RigidBody;
 class ArticulationBody;
 class Articulation;
+class ContactReports;
+class ICollisionReceiver;
+class ITriggerReceiver;
 
 class PhysicsScene : public Component {
   TW_FIELDS(PhysicsScene)
@@ -109,9 +112,10 @@ class PhysicsScene : public Component {
   btMultiBodyDynamicsWorld* World() const { return world.get(); }
   uint32_t LayerCollisionMask(int layer) const { return layerMasks[layer & 31]; }
   class Internals;
+  struct ColliderRecord;
+  struct RigidBodyRecord;
 
  private:
-  friend class Internals;
   void CreateWorld();
 
   std::unique_ptr<btCollisionConfiguration> configuration;
@@ -130,14 +134,28 @@ class PhysicsScene : public Component {
   bool dirty = true;
   bool structureDirty = true;
   bool stepping = false;
+  bool dispatching = false;
 
+  // Registered colliders in the order they joined (the order static colliders are rebuilt in).
   std::vector<Collider*> colliders;
+  // Indexed by a collider's handle; freed slots are reused.
+  std::vector<ColliderRecord> colliderRecords;
+  std::vector<int> freeColliderRecords;
   std::vector<Collider*> dirtyStatic;
   std::vector<RigidBody*> rigidBodies;
+  // Indexed by a rigid body's handle; freed slots are reused.
+  std::vector<RigidBodyRecord> rigidBodyRecords;
+  std::vector<int> freeRigidBodyRecords;
   std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
   std::vector<bool> moved;
-  struct Report;
-  std::vector<Report> reports;
-  std::vector<Report> previousReports;
+  // This step's contact reports and the previous step's (for enter and exit).
+  std::unique_ptr<ContactReports> reports;
+  std::unique_ptr<ContactReports> previousReports;
+  // Receivers of the report being delivered, copied so that a receiver may add components.
+  std::vector<ICollisionReceiver*> collisionCalls;
+  std::vector<ITriggerReceiver*> triggerCalls;
+  // Scratch lists of the queries, kept so that repeated queries do not allocate.
+  std::vector<RaycastHit> queryHits;
+  std::vector<RaycastHit> sweptHits;
 };

@@ -83,13 +83,12 @@ class RigidBody : public Component {
   void AddRelativeForce(Vector3 force, ForceMode mode = ForceMode::Force);
 
   // --- engine internals ---
-  btRigidBody* Bullet() const { return body.get(); }
+  // The Bullet body, null while it takes no part (not registered, inactive, or not yet built).
+  btRigidBody* Bullet() const;
   void OnActiveChanged(bool activeInHierarchy) override;
   void OnDestroy() override;
 
  private:
-  friend class PhysicsScene;
-  friend class Collider;
   friend class PhysicsScene::Internals;
   // Makes sure the body is built and in its world; false when it takes no part now.
   bool Ensure();
@@ -97,13 +96,11 @@ class RigidBody : public Component {
   void Release();
   void WriteNode();
 
+  // The scene it is registered in and its record there (PhysicsScene::RigidBodyRecord, which owns
+  // the Bullet body, its shapes and trigger objects), -1 when none.
   PhysicsScene* scene = nullptr;
+  int record = -1;
   bool dirty = true;
-  std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<struct BodyShapes> shapes;
-  std::unique_ptr<struct PhysicsObjectInfo> info;
-  struct TriggerObject;
-  std::vector<std::unique_ptr<TriggerObject>> triggers;
   Vector3 computedInertia;
   // Forces of the coming step (world frame), re-applied before every sub-step.
   Vector3 pendingForce;
