@@ -20,7 +20,7 @@
 TW_REGISTER_COMPONENT(Level)
 
 Level::Level() : random(std::random_device{}()) {}
-Level::~Level() = default;
+Level::~Level() { hazards.Destroy(); }
 
 void Level::ManualStart(Velbo::ISoundManager* soundManager_, const std::string& manName_,
                         std::optional<Vector3> manColor, int deathConditionVersion_, int levelCompleteVersion_,
@@ -47,6 +47,8 @@ void Level::ManualStart(Velbo::ISoundManager* soundManager_, const std::string& 
     terrain->ManualStart(false);
     AdjustPlayerPosition(terrain->GetStartDirection());
   }
+  hazards.Collect(*GetNode());
+  hazards.Start();
 }
 
 void Level::ChangeMan(const std::string& manName_, std::optional<Vector3> manColor) {
@@ -91,6 +93,7 @@ void Level::ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::Pointer
     enemy->ManualFixedUpdate(deltaTime, roadPose, roadCenter, h, player, enemySpeedControlFactor);
   }
   UpdateRoadPose(player->CenterPosition());
+  hazards.FixedUpdate(deltaTime);
 }
 
 float Level::CheckPositionalDeath(IPlayer& person) {
@@ -154,6 +157,7 @@ void Level::ManualUpdate(float deltaTime, const Node* cameraTransform) {
     if (enemy) enemy->ManualUpdate(deltaTime);
   }
   if (goal) goal->ManualUpdate(deltaTime);
+  hazards.Update(deltaTime, cameraTransform);
 }
 
 void Level::TrySpornEnemy(float deltaTime) {
