@@ -129,7 +129,7 @@ def spinning_blade(name, pivot, length, degrees_per_second):
 
 def cannon_pillar(name, top, size, goal_y, on_duration=1.5):
     """A piston in a gap of the road, its top flush with the road at `top`. Anything that comes
-    within two units above it fires it: it shoots up by goal_y and sinks back after on_duration."""
+    within two units above its middle fires it: it shoots up by goal_y and sinks back after on_duration."""
     w, h, d = size
     return {
         "name": name, "position": [round(v, 3) for v in top],
@@ -148,7 +148,7 @@ def cannon_pillar(name, top, size, goal_y, on_duration=1.5):
                  {"type": "Ground"},
              ]},
             {"name": "Zone", "position": [0, 1.3, 0],
-             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [w, 2, d + 0.6]},
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [w, 2, d * 0.6]},
                             {"type": "TriggerReporter"}]},
         ],
     }
