@@ -2,6 +2,8 @@
 // finger steered by the autopilot no longer clears it: the sweeping blade cuts him down.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -9,6 +11,7 @@
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/Player.h"
+#include "game/hazards/BladeMotion.h"
 #include "game/hazards/DynamicObstacleGenerator.h"
 #include "game/men/Man.h"
 
@@ -21,6 +24,8 @@ TEST(HazardLevelTest, TheLevelStartsAndStepsItsHazards) {
   EXPECT_EQ(hazards.CannonPillars().size(), 3u);
   EXPECT_EQ(hazards.BladeMotions().size(), 2u);
   ASSERT_EQ(hazards.ObstacleGenerators().size(), 1u);
+  Node* sweeper = hazards.BladeMotions()[0]->GetNode();
+  Quaternion rest = sweeper->Rotation();
   runner.autopilot.emplace();
   LogCapture logs;
   double start = Time::GameTime();
@@ -36,5 +41,7 @@ TEST(HazardLevelTest, TheLevelStartsAndStepsItsHazards) {
   runner.RunUntilEnd(4, 4);
   EXPECT_LT(runner.Report().maxBodySpeed, 20);
   EXPECT_EQ(logs.Count(LogType::Exception), 0);
+  // The level stepped the sweeping blade away from its rest pose.
+  EXPECT_LT(std::fabs(Quaternion::Dot(sweeper->Rotation(), rest)), 0.9999f);
   EXPECT_FALSE(hazards.ObstacleGenerators()[0]->Obstacles().empty());
 }
