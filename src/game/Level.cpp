@@ -20,7 +20,7 @@
 TW_REGISTER_COMPONENT(Level)
 
 Level::Level() : random(std::random_device{}()) {}
-Level::~Level() = default;
+Level::~Level() { hazards.Destroy(); }
 
 void Level::ManualStart(StartOptions options) {
   soundManager = options.soundManager;
@@ -40,6 +40,8 @@ void Level::ManualStart(StartOptions options) {
     AdjustPlayerPosition(terrain->GetStartDirection());
   }
   stallWatch.Reset(progress);
+  hazards.Collect(*GetNode());
+  hazards.Start();
 }
 
 void Level::ChangeMan(const std::string& manName_, std::optional<Vector3> manColor) {
@@ -90,6 +92,7 @@ void Level::ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::Pointer
                  " s of pressing; the level is failed.");
     ForceFail(false);
   }
+  hazards.FixedUpdate(deltaTime);
 }
 
 float Level::CheckPositionalDeath(IPlayer& person) {
@@ -144,6 +147,7 @@ void Level::ManualUpdate(float deltaTime, const Node* cameraTransform) {
     if (enemy) enemy->ManualUpdate(deltaTime);
   }
   if (goal) goal->ManualUpdate(deltaTime);
+  hazards.Update(deltaTime, cameraTransform);
 }
 
 void Level::TrySpornEnemy(float deltaTime) {

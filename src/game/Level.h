@@ -17,6 +17,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/StallWatch.h"
 #include "game/VariantSettings.h"
+#include "game/hazards/LevelHazards.h"
 #include "game/men/IManLevel.h"
 #include "game/terrain/RouteTerrain.h"
 
@@ -129,6 +130,8 @@ class Level : public Component, public IManLevel {
   // Length of the player's centre velocity.
   float PlayerSpeed() const;
 
+  const LevelHazards& Hazards() const { return hazards; }
+
  private:
   void AdjustPlayerPosition(Vector3 forward);
   void UpdateRoadPose(Vector3 playerPos);
@@ -163,4 +166,5 @@ class Level : public Component, public IManLevel {
   std::mt19937 random;
   // Reused by the ground probes and fall checks.
   std::vector<RaycastHit> hits;
+  LevelHazards hazards;
 };

@@ -10,14 +10,12 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/ConvexMeshCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/CutHelper.h"
 #include "game/Goal.h"
+#include "game/hazards/Blade.h"
 #include "game/Ground.h"
 #include "game/men/Man.h"
 #include "mesh/ModelGenerator.h"
-#if __has_include("game/Blade.h")
-#include "game/Blade.h"
-#define TW_MANPART_HAS_BLADE 1
-#endif
 
 TW_REGISTER_COMPONENT(ManPart)
 
@@ -39,13 +37,6 @@ float ManPart::SumSurfaceAreaRecursive(const Node* node) {
 
 float ManPart::MeshDeterminant() const { return meshRenderer->GetNode()->LocalToWorldMatrix().Determinant(); }
 
-void ManPart::EnsureMaterials() {
-  if (!meshRenderer || !meshRenderer->SharedMaterials().empty() || materials.empty()) return;
-  std::vector<std::shared_ptr<Material>> list;
-  for (const Material& m : materials) list.push_back(std::make_shared<Material>(m));
-  meshRenderer->SetSharedMaterials(std::move(list));
-}
-
 void ManPart::ManualStart(Man* owner_) {
   assert(owner_ && body && meshRenderer && "a man part needs its owner, body and renderer");
   body->maxAngularVelocity = kMaxAngularVelocity;
@@ -58,13 +49,10 @@ void ManPart::ManualStart(Man* owner_) {
                                                                    vRange));
     if (!smoothMesh) model->SharpenEdges();
   }
-  EnsureMaterials();
+  CutHelper::EnsureMaterials(meshRenderer, materials);
   if (!cutFaceMaterial.empty()) {
     cutFaceMaterialShared = std::make_shared<Material>(cutFaceMaterial.front());
-    materialsCopy.clear();
-    for (auto& m : meshRenderer->SharedMaterials())
-      materialsCopy.push_back(m ? std::make_shared<Material>(*m) : nullptr);
-    materialsCopy.push_back(cutFaceMaterialShared);
+    materialsCopy = CutHelper::CopyWithCutFace(*meshRenderer, cutFaceMaterialShared);
   }
   owner = owner_;
   ApplyMesh();
@@ -114,17 +102,9 @@ bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
 
   Vector3 n = worldPlane.normal;
   float d = worldPlane.distance;
-  Node* meshNode = meshRenderer->GetNode();
-  Matrix4x4 worldToLocal = meshNode->WorldToLocalMatrix();
-  Vector3 localNormal = worldToLocal.Inverse().Transpose().MultiplyVector(n).Normalized();
-  Vector3 localPoint = worldToLocal.MultiplyPoint3x4(n * -d);
-  Plane localPlane(localNormal, -Vector3::Dot(localNormal, localPoint));
-
-  const std::string& name = GetNode()->Name();
-  auto front = std::make_shared<Model>(name + "_f");
-  auto back = std::make_shared<Model>(name + "_b");
   int cutFaceIndex = materialsCopy.empty() ? 0 : (int)materialsCopy.size() - 1;
-  model->Cut(*front, *back, localPlane, onPlaneTorrelance, cutFaceIndex, cutFaceUv, 0);
+  auto [front, back] = CutHelper::CutModel(*model, GetNode()->Name(), *meshRenderer->GetNode(), worldPlane,
+                                           onPlaneTorrelance, cutFaceIndex, cutFaceUv);
 
   Vector3 reference = body->IsRoot() ? body->WorldCenterOfMass() : body->AnchorWorldPosition();
   if (front->FaceCount() == 0 || back->FaceCount() == 0) return false;
@@ -284,11 +264,9 @@ void ManPart::OnCollisionEnter(const Collision& collision) {
     owner->OnLand(body, collision, true, IsFootContact(collision));
   }
   if (GetOwner<Goal>(other)) owner->OnGoal(this);
-#ifdef TW_MANPART_HAS_BLADE
   if (auto* blade = GetOwner<Blade>(other)) {
     if (GetOwner<Man>(blade->GetNode()) != owner) owner->OnHitBlade(this, blade, contact.point, contact.normal);
   }
-#endif
 }
 
 void ManPart::OnCollisionStay(const Collision& collision) {

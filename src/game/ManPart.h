@@ -112,7 +112,6 @@ class ManPart : public Component, public ICollisionReceiver {
   Material* CutFaceMaterial() const { return cutFaceMaterialShared.get(); }
 
  private:
-  void EnsureMaterials();
   void ApplyMesh();
   void ManualStartForCutRoot(ManPart* cutRoot, std::shared_ptr<Model> cutRootModel, Man* owner, float cutRootMass,
                              int cutLevel);

@@ -17,6 +17,13 @@ namespace {
 Player* PlayerOf(const Level& lvl) {
   return lvl.GetPlayer() ? lvl.GetPlayer() : lvl.GetNode()->GetComponentInChildren<Player>();
 }
+// The active articulation bodies under a node, into a buffer that keeps its capacity.
+void CollectBodies(const Node* node, std::vector<ArticulationBody*>& out) {
+  if (!node->ActiveInHierarchy()) return;
+  if (auto* b = node->GetComponent<ArticulationBody>()) out.push_back(b);
+  for (int i = 0; i < node->ChildCount(); ++i) CollectBodies(node->Child(i), out);
+}
+
 }  // namespace
 
 Man* RunReport::PlayerMan(const Level& lvl) {
@@ -55,9 +62,11 @@ void RunReport::SampleStep(const Level* lvl, float deltaTime) {
     resetsOfEarlierMen += resetsOfWatchedMan;
     resetsOfWatchedMan = 0;
     watchedMan = man;
-    bodies = man ? man->GetNode()->GetComponentsInChildren<ArticulationBody>() : std::vector<ArticulationBody*>{};
   }
   if (!man) return;
+  // Gathered afresh every step: a cut destroys some of the man's bodies and adds the pieces.
+  bodies.clear();
+  CollectBodies(man->GetNode(), bodies);
   if (auto* walker = dynamic_cast<const ManDefault*>(man)) resetsOfWatchedMan = walker->EnergyResets();
   energyResets = resetsOfEarlierMen + resetsOfWatchedMan;
   for (ArticulationBody* b : bodies) maxBodySpeed = std::max(maxBodySpeed, b->Velocity().Magnitude());

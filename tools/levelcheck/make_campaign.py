@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Writes assets/Levels/Campaign/Level01.json ... Level12.json: the first campaign.
+"""Writes assets/Levels/Campaign/Level01.json ... Level12.json: the first campaign, and the hazard
+test course assets/Levels/Test/Hazards.json.
 
-Plain courses without hazards that teach the controls: a straight road first, then bumps,
-curves, slopes, narrow stretches and gaps. Each course is a chain of control points; the last ones
-are flat and straight so that the finish pad lies on the road. Run from the repository root.
+Plain courses that teach the controls: a straight road first, then bumps, curves, slopes, narrow
+stretches and gaps; the last level adds the hazards: a sweeping blade, cannon pillars in the road
+and a rain of obstacles over a spinning blade. Each course is a chain of control points; the last
+ones are flat and straight so that the finish pad lies on the road. Run from the repository root.
 """
 import json
 import math
 import os
 
 OUT = os.path.join("assets", "Levels", "Campaign")
+TEST_OUT = os.path.join("assets", "Levels", "Test")
 
 # Road defaults: a shallow trough (60 degree arc) that gently turns a drifting man back inwards.
 ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.06, "meshUpOffset": 0}
@@ -39,7 +42,7 @@ def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
     return points
 
 
-def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44)):
+def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44), hazards=()):
     last, before = points[-1]["position"], points[-2]["position"]
     dx, dz = last[0] - before[0], last[2] - before[2]
     d = math.hypot(dx, dz)
@@ -87,7 +90,100 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
     tpl["children"][0]["components"][0]["meshRenderer"] = "Terrain"
     tpl["children"][0]["components"][0]["collider"] = "Terrain"
     tpl["children"][2]["components"][0]["renderer"] = "Goal"
+    tpl["children"].extend(hazards)
     return tpl
+
+
+# --- hazards (placed directly under the level root; references are paths from it) ---
+BLADE_COLOR = [0.75, 0.78, 0.82, 1]
+
+
+def blade_arm(name, pivot, length, yaw, motion):
+    """A kinematic pivot turned by a BladeMotion, carrying a flat blade bar that reaches `length` along
+    the pivot's x axis; the bar's edge (its up axis) lies along the bar, so it cuts across what it meets."""
+    size = [0.05, length, 0.25]
+    return {
+        "name": name, "position": [round(v, 3) for v in pivot], "rotation": [0, yaw, 0],
+        "components": [{"type": "RigidBody", "isKinematic": True, "useGravity": False},
+                       dict(motion, type="BladeMotion", axis=[0, 1, 0])],
+        "children": [{
+            "name": "Edge", "position": [length / 2, 0, 0], "rotation": [0, 0, -90],
+            "components": [
+                {"type": "Blade"},
+                {"type": "BoxCollider", "size": size},
+                {"type": "MeshRenderer"},
+                {"type": "BoxVisual", "renderer": name + "/Edge", "size": size, "color": BLADE_COLOR,
+                 "metallic": 0.9, "materialName": "Blade"},
+            ],
+        }],
+    }
+
+
+def sweeping_blade(name, pivot, length, yaw, amplitude, speed, phase=0.0):
+    return blade_arm(name, pivot, length, yaw, {"mode": 0, "amplitude": amplitude, "speed": speed, "phase": phase})
+
+
+def spinning_blade(name, pivot, length, degrees_per_second):
+    return blade_arm(name, pivot, length, 0, {"mode": 1, "speed": degrees_per_second})
+
+
+def cannon_pillar(name, top, size, goal_y, on_duration=1.5):
+    """A piston in a gap of the road, its top flush with the road at `top`. Anything that comes
+    within two units above its middle fires it: it shoots up by goal_y and sinks back after on_duration."""
+    w, h, d = size
+    return {
+        "name": name, "position": [round(v, 3) for v in top],
+        "components": [{"type": "CannonPillar", "goalY": goal_y, "onDuration": on_duration, "body": name + "/Body",
+                        "root": name + "/Root", "pid": {"kp": 120, "ki": 0, "kd": 22},
+                        "triggerReporters": [name + "/Zone"]}],
+        "children": [
+            {"name": "Root", "position": [0, -h / 2, 0]},
+            {"name": "Body", "position": [0, -h / 2, 0],
+             "components": [
+                 {"type": "RigidBody", "mass": 100, "useGravity": False, "angularDrag": 1},
+                 {"type": "BoxCollider", "size": list(size)},
+                 {"type": "MeshRenderer"},
+                 {"type": "BoxVisual", "renderer": name + "/Body", "size": list(size),
+                  "color": [0.55, 0.3, 0.25, 1], "metallic": 0.3, "materialName": "Pillar"},
+                 {"type": "Ground"},
+             ]},
+            {"name": "Zone", "position": [0, 1.3, 0],
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [w, 2, d * 0.6]},
+                            {"type": "TriggerReporter"}]},
+        ],
+    }
+
+
+def obstacle_rain(name, position, capacity=6, interval=0.8, radius=2.5):
+    return {
+        "name": name, "position": [round(v, 3) for v in position],
+        "components": [{"type": "DynamicObstacleGenerator", "obstaclePrefab": "Levels/Test/Obstacle",
+                        "capacity": capacity, "interval": interval, "initialTimer": 0, "emitRadius": radius,
+                        "emitRotation": 4}],
+    }
+
+
+def gap_at(points, i, length):
+    """Makes the stretch from point i to point i + 1 a hole of the given length."""
+    points[i]["isGap"] = True
+    points[i]["tangentGridSize"] = points[i + 1]["tangentGridSize"] = length
+
+
+def hazard_course(name, road_width=8):
+    """A straight road of about 50 units: a blade sweeping across it at thigh height, three cannon
+    pillars in gaps, then a rain of obstacles over a blade spinning at shin height by the right edge."""
+    flat = dict(ROAD, width=road_width, bumpFactor=0.02)
+    zs = [0, 16, 17.2, 21, 22.2, 26, 27.2, 54]
+    points = [dict(flat, position=[0.0, 0.0, float(z)]) for z in zs]
+    for i in (1, 3, 5):
+        gap_at(points, i, 1.2)
+    hazards = [sweeping_blade("Sweeper", (-road_width / 2 - 1, 0.75, 10), road_width + 1.5, -40, 40, 0.3)]
+    for k, i in enumerate((1, 3, 5)):
+        z = (zs[i] + zs[i + 1]) / 2
+        hazards.append(cannon_pillar("Pillar%d" % k, (0, 0.0, z), (road_width - 0.4, 2.0, 1.0), 1.6))
+    hazards.append(obstacle_rain("Rain", (0, 8, 38)))
+    hazards.append(spinning_blade("Spinner", (road_width / 2 - 1.2, 0.4, 38), 2.4, 120))
+    return level(name, points, hazards=hazards)
 
 
 # Length of a gap along the road. Its two points space the mesh rows by the same, so that the hole is
@@ -133,19 +229,35 @@ LEVELS = [
     # 12: a climb with two gaps on the way, the second one at the top after a short level run-up.
     ("Level12", course([(8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 3, {}), (8, 10, 3, {"width": 8}),
                         (4, 0, 0, dict(FLAT, width=8)), (GAP, 0, 0, dict(FLAT, width=8)),
-                        (8, -10, 0, dict(FLAT, width=8)), (6, 0, 0, dict(FLAT, width=8))]), {"gaps": [1, 5]}),
+                        (8, -10, 0, dict(FLAT, width=8)), (6, 0, 0, dict(FLAT, width=8))]),
+     {"gaps": [1, 5], "hazards": lambda points: [
+         # A blade sweeps the straight run-up to the first gap at thigh height: wait for it.
+         sweeping_blade("Sweeper", (-7, points[0]["position"][1] + 0.75, 10), 13.5, -40, 40, 0.25),
+         # Obstacles rain on the last straight before the finish.
+         obstacle_rain("Rain", midpoint(points, 6, 7, 8)),
+     ]}),
 ]
+
+
+def midpoint(points, i, j, up=0.0):
+    a, b = points[i]["position"], points[j]["position"]
+    return ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2 + up, (a[2] + b[2]) / 2)
+
+
+def write(path, tpl):
+    with open(path, "w") as f:
+        json.dump(tpl, f, indent=1, ensure_ascii=False)
+        f.write("\n")
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, points, extra in LEVELS:
         for i in extra.get("gaps", []):
-            points[i]["isGap"] = True
-            points[i]["tangentGridSize"] = points[i + 1]["tangentGridSize"] = GAP
-        with open(os.path.join(OUT, name + ".json"), "w") as f:
-            json.dump(level(name, points), f, indent=1, ensure_ascii=False)
-            f.write("\n")
+            gap_at(points, i, GAP)
+        hazards = extra["hazards"](points) if "hazards" in extra else ()
+        write(os.path.join(OUT, name + ".json"), level(name, points, hazards=hazards))
+    write(os.path.join(TEST_OUT, "Hazards.json"), hazard_course("Hazards"))
 
 
 if __name__ == "__main__":

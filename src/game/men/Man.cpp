@@ -15,6 +15,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/ManPart.h"
 #include "game/Player.h"
+#include "game/hazards/Blade.h"
+#include "mesh/Plane.h"
 #include "math/ColorUtility.h"
 #include "math/MathUtility.h"
 
@@ -167,9 +169,32 @@ Man::DeathEffect Man::CalcDeathEffect(CauseOfDeath cause, bool belongsToPlayer) 
 void Man::Die(CauseOfDeath cause) {
   if (!alive) return;
   alive = false;
+  causeOfDeath = cause;
   DeathEffect effect = CalcDeathEffect(cause, GetOwner<Player>(GetNode()) != nullptr);
   if (effect.crashed) crashed = true;
   PlaySe(effect.se, CenterPosition(), effect.vibration);
+}
+
+void Man::OnHitBlade(ManPart* part, Blade* blade, Vector3 contactPoint, Vector3 contactNormal) {
+  if (!part || !blade) return;
+  Vector3 n = Vector3::Cross(blade->EdgeVector(), contactNormal).Normalized();
+  // An edge pointing along the contact normal spans no plane: nothing is cut.
+  if (n == Vector3::zero() || !part->Cut(Plane::FromNormalAndPoint(n, contactPoint), false)) return;
+  if (IsVitalPart(part))
+    Die(GetOwner<Player>(blade->GetNode()) ? CauseOfDeath::MyBlade : CauseOfDeath::OtherBlade);
+  else
+    PlaySe(Se::Break, contactPoint, IManLevel::Vibration::None);
+}
+
+void Man::OnHitBladeTrigger(ManPart* part, Blade* blade) {
+  if (!part || !blade) return;
+  Vector3 n = Vector3::Cross(blade->EdgeVector(), part->Body()->Velocity()).Normalized();
+  // A part at rest, or moving along the edge, spans no plane with it.
+  if (n == Vector3::zero() || !part->Cut(Plane::FromNormalAndPoint(n, blade->EdgeCenter()), true)) return;
+  if (IsVitalPart(part))
+    Die(CauseOfDeath::OtherBlade);
+  else
+    PlaySe(Se::Break, part->Body()->WorldCenterOfMass(), IManLevel::Vibration::None);
 }
 
 float Man::RandomRange(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }

@@ -33,6 +33,8 @@ class Man : public Component {
   bool Goaled() const { return goaled; }
   bool Alive() const { return alive; }
   bool Crashed() const { return crashed; }
+  // What killed the man (meaningful once he is no longer alive).
+  CauseOfDeath Cause() const { return causeOfDeath; }
 
   virtual ManPart* CenterPart() const = 0;
   virtual ArticulationBody* CenterBody() const = 0;
@@ -47,8 +49,15 @@ class Man : public Component {
   virtual void Fix(const Velbo::PidSettings& /*pid*/) {}
   virtual void OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool isFootCollider) = 0;
   virtual void OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) = 0;
-  virtual void OnHitBlade(ManPart* /*part*/, Blade* /*blade*/, Vector3 /*contactPoint*/, Vector3 /*contactNormal*/) {}
-  virtual void OnHitBladeTrigger(ManPart* /*part*/, Blade* /*blade*/) {}
+  // A part touched a blade that is not this man's: it is cut by the plane that holds the blade's
+  // edge and the contact normal. A cut through a vital part kills (MyBlade when the blade is the
+  // player's, OtherBlade otherwise); any other cut part breaks off with a sound.
+  virtual void OnHitBlade(ManPart* part, Blade* blade, Vector3 contactPoint, Vector3 contactNormal);
+  // A part passed through a blade's trigger: cut without separating push by the plane that holds the
+  // edge and the part's motion, through the edge's centre; a vital cut kills with OtherBlade.
+  virtual void OnHitBladeTrigger(ManPart* part, Blade* blade);
+  // Parts whose cut kills the man (the centre part by default).
+  virtual bool IsVitalPart(const ManPart* part) const { return part && part == CenterPart(); }
   virtual void SetTiltMultiplier(float /*value*/) {}
   // A part of this man is being destroyed (cut off and replaced by a clone): the controller drops
   // its links to it, so that it is skipped as a missing part from then on.
@@ -109,6 +118,7 @@ class Man : public Component {
   bool alive = false;
   bool crashed = false;
   bool goaled = false;
+  CauseOfDeath causeOfDeath = CauseOfDeath::Crash;
   Vector3 massCenter;
   // Each material copy this man coloured, with the shared source it replaced.
   std::map<std::shared_ptr<Material>, std::shared_ptr<Material>> colorChangedToOrig;

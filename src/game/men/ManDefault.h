@@ -110,6 +110,9 @@ class ManDefault : public Man {
   void OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool isFootCollider) override;
   void OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) override;
   void ForgetPart(ManPart* part) override;
+  bool IsVitalPart(const ManPart* part) const override {
+    return part && (part == hips || part == thighL || part == thighR);
+  }
 
   // --- read-only views for benches and tools ---
   float ForceFactor() const { return forceFactor; }
