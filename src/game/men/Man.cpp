@@ -223,19 +223,23 @@ void Man::PlaySe(Se se, Vector3 position, IManLevel::Vibration vibration) {
 
 void Man::PlayFootSound(float relativeSpeed) {
   float l = std::log10(relativeSpeed);
+  // Named once, so that a footstep inside the physics step builds no string.
+  static const std::string kShoes[4] = {"革靴で歩く_0", "革靴で歩く_1", "革靴で歩く_2", "革靴で歩く_3"};
+  static const std::string kHeels[4] = {"ハイヒールで歩く_0", "ハイヒールで歩く_1", "ハイヒールで歩く_2",
+                                        "ハイヒールで歩く_3"};
   int n = std::uniform_int_distribution<int>(0, 3)(random);
-  std::string clip = "革靴で歩く_" + std::to_string(n);
+  const std::string* clip = &kShoes[n];
   float pitch = RandomRange(0.75f, 1.33f);
   float volume = 12 * l - 12;
   if (level && level->SoundVersion() == 21) {
     pitch = Mathf::Clamp(0.75f * l + 0.75f, 0.75f, 2.0f);
     if (!level->IsMine(this)) {
-      clip = "ハイヒールで歩く_" + std::to_string(n);
+      clip = &kHeels[n];
       pitch *= 0.75f;
       volume -= 6;
     }
   }
-  if (level) level->PlaySe(this, clip, volume, pitch, CenterPosition(), false, IManLevel::Vibration::None);
+  if (level) level->PlaySe(this, *clip, volume, pitch, CenterPosition(), false, IManLevel::Vibration::None);
 }
 
 // --- leg mathematics ---
