@@ -8,7 +8,7 @@ bool UserDataStore::Read(float defaultUrpDpi) {
   Log::Info("SaveData: " + text);
   if (!text.empty()) {
     try {
-      Json json = Json::parse(text);
+      Json json = ParseJsonText(text, Key);
       if (!json.is_null()) {
         if (!json.is_object()) throw SerializationError("SystemService.SaveData: the record is not a JSON object");
         // Older writers stored absent strings as null; they read as empty.
@@ -32,7 +32,15 @@ bool UserDataStore::Read(float defaultUrpDpi) {
 }
 
 bool UserDataStore::Save() {
-  Prefs().SetString(Key, ToJson(record).dump());
+  std::string text;
+  try {
+    text = ToJson(record).dump();
+  } catch (const std::exception& e) {
+    // A value with no JSON form (a number that is not finite): the stored record stays as it was.
+    Log::Exception(e);
+    return false;
+  }
+  Prefs().SetString(Key, text);
   return Prefs().Save();
 }
 

@@ -37,7 +37,7 @@ class UserDataStore {
     std::string text;
     try {
       FieldWriter writer;
-      text = writer.Write(data).dump();
+      text = writer.Write(data, "userData").dump();
     } catch (const std::exception& e) {
       Log::Exception(e);
       return false;
@@ -51,7 +51,7 @@ class UserDataStore {
   T LoadUserData() {
     if (record.userData.empty()) return T();
     try {
-      Json json = Json::parse(record.userData);
+      Json json = ParseJsonText(record.userData, std::string(Key) + " userData");
       if (json.is_null()) return T();
       T data;
       FieldReader reader(json);

@@ -155,3 +155,20 @@ TEST_F(UserDataStoreTest, UnserialisableDataKeepsThePreviousText) {
   EXPECT_EQ(log.Count(LogType::Exception), 1);
   EXPECT_EQ(store.Record().userData, before);
 }
+
+TEST_F(UserDataStoreTest, ANumberThatIsNotFiniteIsNeverStored) {
+  auto prefs = Open();
+  UserDataStore store(prefs.get());
+  store.Read(250);
+  ASSERT_TRUE(store.SaveUserData(Progress{7, 100, {"Default"}}));
+  LogCapture log;
+  EXPECT_FALSE(store.SaveUserData(Progress{8, INFINITY, {"Default"}}));
+  EXPECT_TRUE(log.Contains("key 'userData.money': a number that is not finite cannot be written", LogType::Exception));
+  store.Record().totalPlayTime = NAN;
+  EXPECT_FALSE(store.Save());
+  // The stored progress is the last good one.
+  auto reread = Open();
+  UserDataStore again(reread.get());
+  ASSERT_TRUE(again.Read(250));
+  EXPECT_EQ(again.LoadUserData<Progress>(), (Progress{7, 100, {"Default"}}));
+}
