@@ -335,7 +335,7 @@ class FieldReader {
 
 // Writes Fields() into a JSON object. JSON has no infinities or NaN, and the reader would refuse
 // whatever stood for them, so such a number raises SerializationError (naming the key) instead of
-// being written: the caller keeps its previous, readable text.
+// being written: the caller keeps its previous, readable text. Copies made in memory are exempt.
 class FieldWriter {
  public:
   explicit FieldWriter(const ReferenceContext* context = nullptr, std::string where = "")
@@ -351,11 +351,14 @@ class FieldWriter {
   template <class T>
   Json Write(const T& v, const std::string& at = "") const {
     using serialization_detail::FloatToJsonDouble;
+    // A copy made in memory (Clone) is never written out: it copies such numbers as they are.
+    const bool inMemory = ctx && ctx->byTreeOrder;
     if constexpr (std::is_floating_point_v<T>) {
-      if (!std::isfinite(v)) FailNotFinite(at);
+      if (!std::isfinite(v) && !inMemory) FailNotFinite(at);
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
                          std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>) {
       Json o = WriteValue(v, at);
+      if (inMemory) return o;
       for (auto& [k, e] : o.items())
         if (!std::isfinite(e.template get<double>())) FailNotFinite(at + "." + k);
       return o;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "engine/Serialization.h"
 
@@ -188,6 +189,15 @@ TEST(Serialization, NumbersThatAreNotFiniteAreRefusedOnWritingWithTheirKey) {
       EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
     }
   }
+  // A copy made in memory (Clone) carries them over as they are.
+  ReferenceContext copy;
+  copy.byTreeOrder = true;
+  FieldWriter w(&copy);
+  Settings odd;
+  odd.speed = NAN;
+  odd.offset.x = INFINITY;
+  EXPECT_NO_THROW(odd.Fields(w));
+  EXPECT_TRUE(std::isnan(w.Document()["speed"].get<double>()));
   // The largest finite numbers are written and read back.
   Settings big;
   big.price = DBL_MAX;
