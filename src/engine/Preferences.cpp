@@ -136,14 +136,10 @@ bool Preferences::Save() {
   std::error_code ec;
   if (!dirty && fs::exists(file, ec)) return true;
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
-  std::string error, text;
-  try {
-    text = values.dump(1, '\t');
-  } catch (const Json::exception& e) {
-    // A string that is not UTF-8 has no JSON form.
-    Log::Error(std::string("Preferences not saved: ") + e.what());
-    return false;
-  }
+  std::string error;
+  // A string that is not UTF-8 has no JSON form: its bad bytes are written as U+FFFD, so that one
+  // such value can neither stop every later save nor leave a file that cannot be read.
+  std::string text = values.dump(1, '\t', false, Json::error_handler_t::replace);
   if (!AtomicFile::WriteKeepingBackup(file, text, &error)) {
     Log::Error("Preferences not saved: " + error);
     return false;

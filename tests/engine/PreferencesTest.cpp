@@ -184,3 +184,13 @@ TEST_F(PreferencesTest, AnUnreadableBackupLeavesTheStoreEmpty) {
   EXPECT_FALSE(p.HasKey("levelIndex"));
   EXPECT_TRUE(log.Contains("starting with empty preferences", LogType::Error));
 }
+
+TEST_F(PreferencesTest, AStringThatIsNotUtf8IsSavedReadably) {
+  Preferences p(file);
+  p.SetString("name", "ok\xff");
+  p.SetInt("levelIndex", 2);
+  ASSERT_TRUE(p.Save());
+  Preferences reread(file);
+  EXPECT_EQ(reread.GetString("name"), "ok\xef\xbf\xbd");
+  EXPECT_EQ(reread.GetInt("levelIndex"), 2);
+}
