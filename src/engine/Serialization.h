@@ -350,7 +350,6 @@ class FieldWriter {
 
   template <class T>
   Json Write(const T& v, const std::string& at = "") const {
-    using serialization_detail::FloatToJsonDouble;
     // A copy made in memory (Clone) is never written out: it copies such numbers as they are.
     const bool inMemory = ctx && ctx->byTreeOrder;
     if constexpr (std::is_floating_point_v<T>) {
