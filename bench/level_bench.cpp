@@ -30,7 +30,7 @@ LevelRunner::Options WithRival(bool rival) {
   if (rival) {
     // A fixed seed puts the rival at the same drop points every run, so that runs compare.
     o.randomSeed = 1;
-    o.enemyVersion = 12;
+    o.versions.enemy = 12;
     o.enemyManName = "Default";
     o.enemyPrefab = std::make_shared<Template>(
         Template::Parse(R"({"name": "Enemy", "components": [{"type": "Enemy"}]})", "BenchEnemy"));

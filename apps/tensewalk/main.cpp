@@ -10,6 +10,7 @@
 #include "engine/CommandLine.h"
 #include "engine/DataDirectory.h"
 #include "engine/Log.h"
+#include "engine/LogFile.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
@@ -21,12 +22,15 @@
 #include "engine/render/Gui.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
-#include "GameScene.h"
+#include "HudScene.h"
 #include "ManBenchScene.h"
 #include "TestScene.h"
+#include "framework/ads/AdSdkStandIn.h"
+#include "game/GameScene.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
+#include "game/Main.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -57,6 +61,9 @@ constexpr const char* kHeldPointer = R"({"events": [{"t": 0, "type": "down", "id
 int Run(const CommandLine& options, Clock::time_point processStart) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   if (!options.dataDir.empty()) DataDirectory::Set(options.dataDir);
+  // What a player sends with a bug report: the whole log, rotated in the data folder.
+  LogFile logFile(DataDirectory::Path(), "tensewalk");
+  if (!options.adStandIn.empty()) Velbo::HyperCasual::AdSdkStandIn::SetSettingsFile(options.adStandIn);
 
   const std::string& sceneName = options.scene;
   bool benchRun = sceneName == "manbench";
@@ -76,14 +83,15 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     }
   }
 
-  // A level run plays the campaign from --level on, as the driver's level loop does, with or
-  // without the autopilot, and can write a report of it.
-  bool levelRun = !benchRun && (options.autopilot || options.level || !options.report.empty() || sceneName == "level");
+  // A level run plays the campaign from --level on through the level runner, which saves nothing;
+  // without --level the game itself plays (with its saves), by the autopilot when asked. Both can
+  // write a report.
+  bool levelRun = !benchRun && (options.level || sceneName == "level");
   bool gameRun = !benchRun && !levelRun && (sceneName.empty() || sceneName == "game");
   std::unique_ptr<Node> scene;
   if (!levelRun && !benchRun && !gameRun) {
-    if (sceneName != "test") return UsageError("unknown scene '" + sceneName + "'");
-    scene = BuildTestScene();
+    if (sceneName != "test" && sceneName != "hud") return UsageError("unknown scene '" + sceneName + "'");
+    scene = sceneName == "hud" ? HudScene::BuildBackdrop() : BuildTestScene();
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
 
@@ -92,6 +100,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   // Screenshot runs draw, but on the virtual clock, so that the same options give the same image.
   settings.headless = options.headless || screenshot;
   Application app(settings);
+  std::unique_ptr<HudScene> hud = sceneName == "hud" ? std::make_unique<HudScene>(app, *scene) : nullptr;
 
   std::unique_ptr<LevelRunner> runner;
   if (levelRun) {
@@ -114,13 +123,16 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     app.AddRoot(bench.get());
   }
   std::unique_ptr<GameScene> game;
-  if (gameRun) game = std::make_unique<GameScene>(app, kWindowWidth, kWindowHeight);
+  if (gameRun) {
+    game = std::make_unique<GameScene>(app, kWindowWidth, kWindowHeight);
+    if (options.autopilot) game->autopilot.emplace();
+  }
   Node* sceneRoot = runner ? &runner->Scene() : bench ? bench->SceneRoot() : game ? game->Root() : scene.get();
 
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
   if (!options.headless) {
-    window = Window::Create(kWindowWidth, kWindowHeight, "Tensewalk");
+    window = Window::Create(options.size ? options.size->width : kWindowWidth, options.size ? options.size->height : kWindowHeight, "Tensewalk");
     if (!window) return 1;
     renderer = Renderer::Create(*window);
     if (!renderer) return 1;
@@ -145,6 +157,9 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     if (runner) runner->PollInput();
     if (bench) bench->PollInput();
     if (game) game->PollInput();
+    if (hud) hud->PollInput();
+    // A game that cannot go on ends the run.
+    if (game && !game->StopReason().empty()) open = false;
     // Before the frame update, so that widgets can draw from Update and from routines.
     if (Gui::IsInitialized()) StartGuiFrame();
     return open;
@@ -166,12 +181,17 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
       std::printf("Start-up: %.1f ms to the end of the first frame (%s)\n", ms, window ? "windowed" : "headless");
     }
-    app.Run(lastFrame < 0 ? -1 : lastFrame - 1);
+    if (!game || game->StopReason().empty()) app.Run(lastFrame < 0 ? -1 : lastFrame - 1);
   }
   Preferences::SaveShared();
-  if (runner && !options.report.empty()) {
-    RunReport& report = runner->Report();
-    report.Finish(runner->GetLevel(), runner->LevelIndex());
+  if (game && !game->StopReason().empty()) {
+    std::fprintf(stderr, "tensewalk: %s\n", game->StopReason().c_str());
+    return 1;
+  }
+  if ((runner || game) && !options.report.empty()) {
+    RunReport& report = runner ? runner->Report() : game->GetMain().Session()->Report();
+    report.Finish(runner ? runner->GetLevel() : game->GetMain().CurrentLevel(),
+                  runner ? runner->LevelIndex() : game->GetMain().CurrentLevelIndex());
     std::string error;
     if (!report.Write(options.report, &error)) {
       std::fprintf(stderr, "tensewalk: %s\n", error.c_str());

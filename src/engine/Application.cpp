@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -39,6 +40,7 @@ Application::~Application() {
 Application* Application::Current() { return current; }
 
 void Application::AddRoot(Root* root) {
+  assert(root);
   if (!root) return;
   if (std::find(roots.begin(), roots.end(), root) != roots.end()) return;
   if (std::find(pending.begin(), pending.end(), root) != pending.end()) return;

@@ -57,13 +57,18 @@ void CoRunner::Stop(Id id) {
 }
 
 void CoRunner::StopOwnedBy(const void* owner) {
+  // Stop compacts the list, so the ids are gathered first.
+  std::vector<Id> ids;
   for (auto& r : routines)
-    if (r->owner == owner && !r->finished) Stop(r->id);
+    if (r->owner == owner && !r->finished) ids.push_back(r->id);
+  for (Id id : ids) Stop(id);
 }
 
 void CoRunner::StopAll() {
+  std::vector<Id> ids;
   for (auto& r : routines)
-    if (!r->finished) Stop(r->id);
+    if (!r->finished) ids.push_back(r->id);
+  for (Id id : ids) Stop(id);
 }
 
 bool CoRunner::IsRunning(Id id) const {

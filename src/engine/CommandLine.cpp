@@ -60,9 +60,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          if (!std::isfinite(d)) throw Error("option " + n + " expects a finite number, got '" + v + "'");
          c.slope = d;
        }},
+      {"--size",
+       [&](const std::string& n, const std::string& v) {
+         size_t x = v.find('x');
+         if (x == std::string::npos) throw Error("option " + n + " expects WIDTHxHEIGHT, got '" + v + "'");
+         int w = ParseNumber<int>(n, v.substr(0, x), "WIDTHxHEIGHT");
+         int h = ParseNumber<int>(n, v.substr(x + 1), "WIDTHxHEIGHT");
+         if (w < 1 || h < 1 || w > 8192 || h > 8192)
+           throw Error("option " + n + " expects a size from 1x1 to 8192x8192, got '" + v + "'");
+         c.size = Size{w, h};
+       }},
       {"--screenshot", text(c.screenshot)},
       {"--input", text(c.input)},
       {"--data-dir", text(c.dataDir)},
+      {"--ad-standin", text(c.adStandIn)},
       {"--scene", text(c.scene)},
       {"--report", text(c.report)},
       {"--replay", text(c.replay)},
@@ -107,12 +118,20 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --screenshot FILE   write the last frame (frame N of --frames, else 1) as PNG, then exit\n"
          "  --input FILE        play scripted input from FILE\n"
          "  --data-dir DIR      keep preferences and logs in DIR\n"
+         "  --ad-standin FILE   settings of the local advertisement SDK (fill rate, latency, failures)\n"
          "  --verbose           print start-up timings\n"
          "  --seed N            perturbs the man's start pose in the bench scene\n"
          "  --level N           play the campaign from level index N (without the game's progress)\n"
          "  --autopilot         let the built-in autopilot play\n"
-         "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene)\n"
+         "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene),\n"
+         "                      hud (the play screen's widgets)\n"
+         "  --size WxH          window size in pixels (default 540x960)\n"
          "  --slope D           tilt of the bench scene's ground in degrees (uphill)\n"
          "  --report FILE       write a run report to FILE\n"
-         "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n";
+         "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n"
+         "Environment:\n"
+         "  TW_ASSETS=DIR       read the game's resources from DIR instead of the assets folder\n"
+         "                      beside the executable or in the source tree it was built from\n"
+         "Files: preferences and the log (tensewalk.log, older ones tensewalk.1.log ...) are kept in\n"
+         "--data-dir, else $XDG_DATA_HOME/tensewalk, else ~/.local/share/tensewalk.\n";
 }

@@ -23,12 +23,20 @@ class CommandLine {
   std::string screenshot;
   std::string input;
   std::string dataDir;
+  // Settings of the local advertisement SDK, instead of the data folder's file.
+  std::string adStandIn;
   std::string scene;
   std::string report;
   std::string replay;
   std::optional<std::uint64_t> seed;
   std::optional<int> level;
   std::optional<double> slope;
+  // Window size in pixels, from "--size WxH".
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  std::optional<Size> size;
 
   // Arguments without the program name; "--name value" and "--name=value" are both accepted.
   static CommandLine Parse(const std::vector<std::string>& args);

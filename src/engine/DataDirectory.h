@@ -1,5 +1,5 @@
 #pragma once
-// The folder of the player's files (preferences, analytics log): the one given with
+// The folder of the player's files (preferences, analytics log, the log file): the one given with
 // --data-dir, else $XDG_DATA_HOME/tensewalk, else ~/.local/share/tensewalk.
 #include <filesystem>
 

@@ -60,6 +60,7 @@ int Node::SiblingIndex() const {
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
+  assert(child);
   bool wasActive = child->ActiveInHierarchy();
   child->parent = this;
   children.push_back(std::move(child));

@@ -1,6 +1,7 @@
 #pragma once
 // Scene node: a named transform in a tree, with ordered children, components, activation and layer.
 // A parent owns its children; a root node is owned by whoever created it (usually a Scene).
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ class Node {
   // --- hierarchy ---
   Node* Parent() const { return parent; }
   int ChildCount() const { return (int)children.size(); }
-  Node* Child(int i) const { return children[i].get(); }
+  Node* Child(int i) const {
+    assert(i >= 0 && i < ChildCount());
+    return children[i].get();
+  }
   const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
   int SiblingIndex() const;
   // Takes ownership of `child` and appends it; keeps its local transform.

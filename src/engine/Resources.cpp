@@ -114,6 +114,14 @@ fs::path Resources::Resolve(const std::string& path, const std::vector<std::stri
     std::error_code ec;
     if (fs::is_regular_file(file, ec)) return file;
   }
+#ifdef TW_BUILD_ASSETS_DIR
+  // Assets made at build time (the synthesised sounds) are looked for in the build tree next.
+  for (auto& ext : extensions) {
+    fs::path file = fs::path(TW_BUILD_ASSETS_DIR) / (path + ext);
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return file;
+  }
+#endif
   return {};
 }
 

@@ -26,8 +26,9 @@ class Resources {
   // not valid JSON raises SerializationError; it is not cached, so a fixed file loads later.
   static std::shared_ptr<const Template> LoadTemplate(const std::string& path);
 
-  // File of a resource path tried with each extension in turn ("" = the path as it is);
-  // empty when none exists or the path is not allowed. Audio and image loaders build on this.
+  // File of a resource path tried with each extension in turn ("" = the path as it is), in the
+  // assets folder, then in the build tree's folder of generated assets; empty when none exists
+  // or the path is not allowed. Audio and image loaders build on this.
   static std::filesystem::path Resolve(const std::string& path, const std::vector<std::string>& extensions);
   // A resource path must be relative, use '/' and stay inside the assets folder (no "..").
   static bool IsValidPath(const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 // 2D float vector (screen positions, UVs).
+#include <cassert>
 #include <cmath>
 #include "engine/Mathf.h"
 
@@ -11,8 +12,14 @@ struct Vector2 {
   static constexpr Vector2 zero() { return {0, 0}; }
   static constexpr Vector2 one() { return {1, 1}; }
 
-  float& operator[](int i) { return i == 0 ? x : y; }
-  float operator[](int i) const { return i == 0 ? x : y; }
+  float& operator[](int i) {
+    assert(i >= 0 && i < 2);
+    return i == 0 ? x : y;
+  }
+  float operator[](int i) const {
+    assert(i >= 0 && i < 2);
+    return i == 0 ? x : y;
+  }
   constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
   constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vector2 operator-() const { return {-x, -y}; }

@@ -1,5 +1,6 @@
 #pragma once
 // 3D float vector in left-handed axes: x right, y up, z forward.
+#include <cassert>
 #include <cmath>
 #include "engine/Mathf.h"
 
@@ -17,8 +18,14 @@ struct Vector3 {
   static constexpr Vector3 forward() { return {0, 0, 1}; }
   static constexpr Vector3 back() { return {0, 0, -1}; }
 
-  float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
-  float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+  float& operator[](int i) {
+    assert(i >= 0 && i < 3);
+    return i == 0 ? x : (i == 1 ? y : z);
+  }
+  float operator[](int i) const {
+    assert(i >= 0 && i < 3);
+    return i == 0 ? x : (i == 1 ? y : z);
+  }
   constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
   constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }

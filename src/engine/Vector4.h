@@ -1,5 +1,6 @@
 #pragma once
 // 4D float vector (tangents with handedness in w, homogeneous points).
+#include <cassert>
 #include <cmath>
 #include "engine/Vector3.h"
 
@@ -11,8 +12,14 @@ struct Vector4 {
 
   static constexpr Vector4 zero() { return {0, 0, 0, 0}; }
   Vector3 XYZ() const { return {x, y, z}; }
-  float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
-  float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
+  float& operator[](int i) {
+    assert(i >= 0 && i < 4);
+    return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
+  }
+  float operator[](int i) const {
+    assert(i >= 0 && i < 4);
+    return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
+  }
   constexpr Vector4 operator+(Vector4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
   constexpr Vector4 operator-(Vector4 o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
   constexpr Vector4 operator-() const { return {-x, -y, -z, -w}; }

@@ -62,6 +62,12 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     Lift(liftSeconds);
     return;
   }
+  if (down && randomLiftsPerSecond > 0 &&
+      std::uniform_real_distribution<float>(0, 1)(random) < randomLiftsPerSecond * deltaTime) {
+    ++randomLifts;
+    Lift(randomLiftSeconds);
+    return;
+  }
   Vector3 right = level->RoadPose() * Vector3::right();
   offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);

@@ -2,6 +2,9 @@
 // Plays a level as a person would, through the real pointer pipeline: one finger held on the
 // screen, dragged sideways to lean the man back towards the road centre. A test and demo aid; the
 // game never turns it on by itself.
+#include <cstdint>
+#include <random>
+
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 
@@ -23,6 +26,11 @@ class Autopilot {
   float stallDistance = 0.3f;
   float stallSeconds = 2.5f;
   float liftSeconds = 1.2f;
+  // Lifts at random moments, as a careless player would: on average this many a second while the
+  // finger is down, each for `randomLiftSeconds`; long soak runs use it to die and retry.
+  float randomLiftsPerSecond = 0;
+  float randomLiftSeconds = 2.5f;
+  void SeedRandom(uint32_t seed) { random.seed(seed); }
   // Where the finger goes down, as a fraction of the screen (x from the left, y from the bottom).
   Vector2 pressPoint{0.5f, 0.35f};
   // Injected finger id.
@@ -35,8 +43,9 @@ class Autopilot {
   void Update(const Level* level, int screenWidth, int screenHeight, float deltaTime);
   // Lifts the finger if it is down.
   void Release();
-  // Times the finger was lifted because the man stood stuck.
+  // Times the finger was lifted because the man stood stuck, and at random.
   int Restarts() const { return restarts; }
+  int RandomLifts() const { return randomLifts; }
 
   bool Down() const { return down; }
   // The drag of the last update, in the units of the pointer state (fraction of the shorter side).
@@ -47,6 +56,8 @@ class Autopilot {
  private:
   const Level* current = nullptr;
   int restarts = 0;
+  int randomLifts = 0;
+  std::mt19937 random;
   bool down = false;
   Vector2 pressPixels;
   Vector2 lastPixels;

@@ -19,17 +19,17 @@ class CameraRoutines {
   // Screen margins of every routine, as fractions of the screen.
   static constexpr float kTopMargin = 0.1f, kBottomMargin = 0.2f, kLeftMargin = 0.1f, kRightMargin = 0.1f;
 
-  // The level table's version when it is 0 or more, else the A/B test's.
-  static int SelectVersion(int tableCameraVersion, int abCameraVersion) {
-    return tableCameraVersion >= 0 ? tableCameraVersion : abCameraVersion;
-  }
-
   CameraRoutines(const CameraSettings& settings, Velbo::PhysicCameraController& rig);
 
   void SetVersion(int cameraVersion) { version = cameraVersion; }
   int Version() const { return version; }
-  // The level whose player is framed; none leaves the rig's goal alone.
-  void SetLevel(const Level* value) { level = value; }
+  // The level whose player is framed; none leaves the rig's goal alone. A level that goes must be
+  // forgotten here (SetLevel(nullptr)) before it is destroyed.
+  void SetLevel(const Level* value) {
+    level = value;
+    player = nullptr;
+  }
+  const Level* GetLevel() const { return level; }
 
   // Moves the rig's goal; a deltaTime of the largest finite float makes every smoothing jump to its
   // target (a level load).

@@ -22,24 +22,16 @@ TW_REGISTER_COMPONENT(Level)
 Level::Level() : random(std::random_device{}()) {}
 Level::~Level() = default;
 
-void Level::ManualStart(Velbo::ISoundManager* soundManager_, const std::string& manName_,
-                        std::optional<Vector3> manColor, int deathConditionVersion_, int levelCompleteVersion_,
-                        std::shared_ptr<const Template> enemyPrefab_, const std::string& enemyManName_,
-                        int enemyVersion_, int soundVersion_, Velbo::HyperCasual::IVibrator* vibrator_,
-                        int vibrationVersion_) {
-  soundManager = soundManager_;
-  manName = manName_;
-  deathConditionVersion = deathConditionVersion_;
-  levelCompleteVersion = levelCompleteVersion_;
-  enemyPrefab = std::move(enemyPrefab_);
-  enemyManName = enemyManName_;
-  enemyVersion = enemyVersion_;
-  soundVersion = soundVersion_;
-  vibrator = vibrator_;
-  vibrationVersion = vibrationVersion_;
+void Level::ManualStart(StartOptions options) {
+  soundManager = options.soundManager;
+  manName = std::move(options.manName);
+  enemyPrefab = std::move(options.enemyPrefab);
+  enemyManName = std::move(options.enemyManName);
+  vibrator = options.vibrator;
+  variants = options.variants;
 
   player = GetNode()->GetComponentInChildren<Player>();
-  if (player) player->ManualStart(this, manName, manColor);
+  if (player) player->ManualStart(this, manName, options.manColor);
   goal = GetNode()->GetComponentInChildren<Goal>();
   if (goal) goal->ManualStart();
   if (!terrain) terrain = GetNode()->GetComponentInChildren<RouteTerrain>();
@@ -47,6 +39,7 @@ void Level::ManualStart(Velbo::ISoundManager* soundManager_, const std::string& 
     terrain->ManualStart(false);
     AdjustPlayerPosition(terrain->GetStartDirection());
   }
+  stallWatch.Reset(progress);
 }
 
 void Level::ChangeMan(const std::string& manName_, std::optional<Vector3> manColor) {
@@ -87,25 +80,22 @@ void Level::ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::Pointer
   float h = CheckPositionalDeath(*player);
   player->ManualFixedUpdate(deltaTime, pointer, roadPose, roadCenter, h);
   if (enemy) {
-    if (enemyVersion >= 12) h = CheckPositionalDeath(*enemy);
+    if (variants.rivalChecksOwnFall) h = CheckPositionalDeath(*enemy);
     enemy->ManualFixedUpdate(deltaTime, roadPose, roadCenter, h, player, enemySpeedControlFactor);
   }
   UpdateRoadPose(player->CenterPosition());
+  // A man wedged where he cannot walk on would keep the level from ever ending.
+  if (!end && stallWatch.Update(deltaTime, pointer.AnyDown() && player->Alive(), progress)) {
+    Log::Warning("Level: no progress for " + std::to_string((int)stallWatch.stallSeconds) +
+                 " s of pressing; the level is failed.");
+    ForceFail(false);
+  }
 }
 
 float Level::CheckPositionalDeath(IPlayer& person) {
-  struct Rule {
-    int version;
-    float relativeHeight;
-    float radius;
-  };
-  static constexpr Rule rules[] = {{5, -2, 1}, {7, -10, 2}, {8, -15, 4}};
-  for (const Rule& r : rules) {
-    if (deathConditionVersion != r.version) continue;
-    CheckPositionalDeath(person, r.relativeHeight, r.radius);
-    return -FLT_MAX;
-  }
-  return goal ? goal->GetNode()->Position().y : -FLT_MAX;
+  if (!variants.fallDeath) return goal ? goal->GetNode()->Position().y : -FLT_MAX;
+  CheckPositionalDeath(person, variants.fallDeath->relativeHeight, variants.fallDeath->sphereCastRadius);
+  return -FLT_MAX;
 }
 
 void Level::CheckPositionalDeath(IPlayer& person, float deathRelativeHeight, float sphereCastRadius) {
@@ -145,7 +135,7 @@ void Level::ManualUpdate(float deltaTime, const Node* cameraTransform) {
       if (player->Goaled()) {
         end = true;
         cleared = true;
-        if (goal) goal->OnGoal(levelCompleteVersion);
+        if (goal) goal->OnGoal(variants.levelCompleteVersion);
       } else if (!player->Alive()) {
         end = true;
       }
@@ -157,8 +147,7 @@ void Level::ManualUpdate(float deltaTime, const Node* cameraTransform) {
 }
 
 void Level::TrySpornEnemy(float deltaTime) {
-  if (enemyPrefab && !enemyManName.empty() && (enemyVersion == 11 || enemyVersion == 12))
-    TrySpornEnemy11(deltaTime);
+  if (enemyPrefab && !enemyManName.empty() && variants.rivalSpawns) TrySpornEnemy11(deltaTime);
 }
 
 void Level::TrySpornEnemy11(float deltaTime) {
@@ -178,16 +167,12 @@ void Level::TrySpornEnemy11(float deltaTime) {
   }
   if (enemy || !terrain) return;
 
-  Node* node = Instantiate(*enemyPrefab, GetNode());
-  enemy = node ? node->GetComponent<Enemy>() : nullptr;
+  enemy = MakeEnemy();
   if (!enemy) {
-    if (node) Node::Destroy(node);
-    Log::Error("Level: the rival template has no Enemy at its root.");
+    // A rival that cannot be made would be tried again every frame: this level goes without one.
     enemyPrefab.reset();
     return;
   }
-  ++enemiesSpawned;
-  enemy->ManualStart(this, enemyManName);
   float z = replacing ? 10.0f : 3.0f;
   float y = replacing ? 10.0f : 2.0f;
   float r1 = Random01();
@@ -196,6 +181,30 @@ void Level::TrySpornEnemy11(float deltaTime) {
   float x = z * s * (0.25f + 0.25f * r2);
   AdjustEnemyPosition(terrain->GetStartDirection(), *enemy, {x, y, z});
   enemyDeathTimer = 0;
+}
+
+Enemy* Level::MakeEnemy() {
+  Node* node = nullptr;
+  Enemy* made = nullptr;
+  try {
+    node = Instantiate(*enemyPrefab, GetNode());
+    made = node ? node->GetComponent<Enemy>() : nullptr;
+    if (!made) {
+      Log::Error("Level: the rival template has no Enemy at its root.");
+    } else {
+      ++enemiesSpawned;
+      made->ManualStart(this, enemyManName);
+      if (!made->GetMan()) {
+        Log::Error("Level: no rival, his man " + enemyManName + " cannot be made.");
+        made = nullptr;
+      }
+    }
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+    made = nullptr;
+  }
+  if (!made && node) Node::Destroy(node);
+  return made;
 }
 
 void Level::AdjustEnemyPosition(Vector3 forward, Enemy& newEnemy, Vector3 offset) {
@@ -213,7 +222,7 @@ float Level::Random01() { return std::uniform_real_distribution<float>(0, 1)(ran
 void Level::PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, Vector3 position,
                    bool listenerIsCamera, Vibration vibration) {
   float volume = baseVolume;
-  if (soundVersion <= 16) {
+  if (variants.onlyPlayerHeard) {
     // Only the player's own man is heard.
     if (!IsMine(emitter)) return;
   } else {
@@ -221,14 +230,14 @@ void Level::PlaySe(Man* emitter, const std::string& name, float baseVolume, floa
     float d2 = (listener - position).SqrMagnitude();
     float ratio = d2 > 0 ? 3.0f / d2 : 3.0f;
     volume += std::fmin(0.0f, 10.0f * std::log10(ratio));
-    if (soundVersion >= 21) {
+    if (variants.pitchFallsWithDistance) {
       float d = std::sqrt(d2);
       float p = d > 0 ? std::fmin(1.0f, std::pow(3.0f / d, 0.333f)) : 1.0f;
       pitch *= p;
     }
   }
   if (soundManager) soundManager->PlaySe(name, volume, false, true, pitch, 0, false);
-  if (vibrationVersion >= 24 && vibrator) {
+  if (variants.vibration && vibrator) {
     if (vibration == Vibration::Strong)
       vibrator->VibrateStrong();
     else if (vibration == Vibration::Weak)

@@ -15,6 +15,8 @@
 #include "engine/Template.h"
 #include "engine/Vector3.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/StallWatch.h"
+#include "game/VariantSettings.h"
 #include "game/men/IManLevel.h"
 #include "game/terrain/RouteTerrain.h"
 
@@ -51,13 +53,23 @@ class Level : public Component, public IManLevel {
   }
   TW_FIELDS(Level)
 
+  // What a level is started with: the player's man, the rival, the sound and vibration outlets and
+  // the behaviour variants.
+  struct StartOptions {
+    Velbo::ISoundManager* soundManager = nullptr;
+    std::string manName;
+    std::optional<Vector3> manColor;
+    // Rival template and man; without both no rival is created.
+    std::shared_ptr<const Template> enemyPrefab;
+    std::string enemyManName;
+    Velbo::HyperCasual::IVibrator* vibrator = nullptr;
+    VariantSettings variants;
+  };
+
   Level();
   ~Level() override;
 
-  void ManualStart(Velbo::ISoundManager* soundManager, const std::string& manName, std::optional<Vector3> manColor,
-                   int deathConditionVersion, int levelCompleteVersion, std::shared_ptr<const Template> enemyPrefab,
-                   const std::string& enemyManName, int enemyVersion, int soundVersion,
-                   Velbo::HyperCasual::IVibrator* vibrator, int vibrationVersion);
+  void ManualStart(StartOptions options);
   void ChangeMan(const std::string& manName, std::optional<Vector3> manColor);
   void ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::PointerState& pointer,
                          float enemySpeedControlFactor);
@@ -69,14 +81,16 @@ class Level : public Component, public IManLevel {
 
   // The level is won: ends it as cleared.
   void ForceClear();
-  // Ends the level as lost, for levels without a player's man (tests and tools).
+  // Ends the level as lost (as crashed or not): the stall watch's way out, and tests and tools.
   void ForceFail(bool crashed);
+  // Ends the level as lost when the player has pressed on for a long while without progress.
+  StallWatch stallWatch;
 
   // Height of the nearest ground straight below p (ground of the goal left out when excludeGoal);
   // false and the lowest finite float when there is none.
   static bool TryGetGroundY(Vector3 p, float& yOut, bool excludeGoal);
 
-  // Positional deaths of the death-condition version; returns the height the man's own death check
+  // Positional deaths of the level's fall rule; returns the height the man's own death check
   // uses (the lowest finite float switches it off).
   float CheckPositionalDeath(IPlayer& person);
   // The person dies by a fall when he is below the road centre by more than -deathRelativeHeight,
@@ -87,7 +101,7 @@ class Level : public Component, public IManLevel {
   void PlaySe(Man* emitter, const std::string& name, float baseVolume, float pitch, Vector3 position,
               bool listenerIsCamera, Vibration vibration) override;
   bool IsMine(const Man* man) const override;
-  int SoundVersion() const override { return soundVersion; }
+  int SoundVersion() const override { return variants.soundVersion; }
   Quaternion RoadPose() const override { return roadPose; }
 
   bool End() const { return end; }
@@ -106,6 +120,7 @@ class Level : public Component, public IManLevel {
   const std::string& ManName() const { return manName; }
   const std::string& EnemyManName() const { return enemyManName; }
   const std::shared_ptr<const Template>& EnemyPrefab() const { return enemyPrefab; }
+  const VariantSettings& Variants() const { return variants; }
   // Rivals created so far, replacements included.
   int EnemiesSpawned() const { return enemiesSpawned; }
 
@@ -119,6 +134,8 @@ class Level : public Component, public IManLevel {
   void UpdateRoadPose(Vector3 playerPos);
   void TrySpornEnemy(float deltaTime);
   void TrySpornEnemy11(float deltaTime);
+  // A started rival from the template, or null (logged) when none can be made.
+  Enemy* MakeEnemy();
   void AdjustEnemyPosition(Vector3 forward, Enemy& newEnemy, Vector3 offset);
   static Quaternion FlatLook(Vector3 forward);
   float Random01();
@@ -137,11 +154,7 @@ class Level : public Component, public IManLevel {
   std::string manName;
   std::string enemyManName;
   std::shared_ptr<const Template> enemyPrefab;
-  int deathConditionVersion = 0;
-  int levelCompleteVersion = 0;
-  int enemyVersion = 0;
-  int soundVersion = 0;
-  int vibrationVersion = 0;
+  VariantSettings variants;
   float enemyDeathTimer = 0;
   int enemiesSpawned = 0;
   Velbo::ISoundManager* soundManager = nullptr;

@@ -1,15 +1,11 @@
 #include "game/LevelRunner.h"
 
-#include <cfloat>
-#include <chrono>
-
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/physics/PhysicsScene.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/input/PointerStateReceiver.h"
@@ -36,7 +32,8 @@ CameraSettings LevelRunner::DefaultCameraSettings() {
   return s;
 }
 
-LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), options(std::move(options_)) {
+LevelRunner::LevelRunner(Application& app_, Options options_)
+    : app(app_), options(std::move(options_)), variants(VariantSettings::FromVersions(options.versions)) {
   Screen::SetSize(options.screenWidth, options.screenHeight);
   scene = std::make_unique<Node>("Scene");
   LevelStage stage = LevelStage::Build(*scene, options.screenWidth, options.screenHeight);
@@ -52,9 +49,15 @@ LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), optio
 
   handler->attachedCamera = rig->camera;
   rig->ManualStart();
-  routines = std::make_unique<CameraRoutines>(cameraSettings, *rig);
-  routines->SetVersion(options.cameraVersion);
-  levelParent = scene->AddChild("Main");
+  LevelSession::Stage sessionStage;
+  sessionStage.levelParent = scene->AddChild("Main");
+  sessionStage.look = look;
+  sessionStage.rig = rig;
+  sessionStage.camera = rig->camera;
+  sessionStage.cameraSettings = &cameraSettings;
+  sessionStage.cameraVersion = variants.cameraVersion;
+  session = std::make_unique<LevelSession>(sessionStage, pointerState);
+  session->randomSeed = options.randomSeed;
 
   if (!app.hooks.pollInput) {
     ownsPollHook = true;
@@ -68,11 +71,23 @@ LevelRunner::LevelRunner(Application& app_, Options options_) : app(app_), optio
 }
 
 LevelRunner::~LevelRunner() {
+  app.Routines().StopOwnedBy(this);
   app.RemoveRoot(this);
   if (ownsPollHook) app.hooks.pollInput = nullptr;
   if (autopilot) autopilot->Release();
+  session.reset();
   scene.reset();
   Node::FlushDestroyed();
+}
+
+Level::StartOptions LevelRunner::StartOptions() const {
+  Level::StartOptions o;
+  o.soundManager = options.soundManager;
+  o.manName = options.manName;
+  o.enemyPrefab = options.enemyPrefab;
+  o.enemyManName = options.enemyManName;
+  o.variants = variants;
+  return o;
 }
 
 bool LevelRunner::Load(const std::string& path) {
@@ -84,83 +99,52 @@ bool LevelRunner::Load(const std::string& path) {
 }
 
 bool LevelRunner::Load(const Template& tpl) {
-  if (level) {
-    level->GetNode()->SetActive(false);
-    Node::Destroy(level->GetNode());
-    level = nullptr;
-  }
-  endTimer = 0;
-  level = LevelTable::InstantiateLevel(std::make_shared<Template>(tpl), levelParent);
-  if (!level) return false;
-  if (options.randomSeed) level->SeedRandom(*options.randomSeed);
-  level->ManualStart(options.soundManager, options.manName, std::nullopt, options.deathConditionVersion,
-                     options.levelCompleteVersion, options.enemyPrefab, options.enemyManName, options.enemyVersion,
-                     options.soundVersion, nullptr, options.vibrationVersion);
-  look->fogDensity = level->FogDensity();
-  look->fog = level->FogDensity() > 0;
-  routines->SetLevel(level);
-  routines->UpdateCamera(FLT_MAX);
-  rig->Converge();
-  pointerState.ResetDownPointers();
-  return true;
+  return session->Start(std::make_shared<Template>(tpl), StartOptions()) != nullptr;
 }
 
 void LevelRunner::PollInput() {
-  if (autopilot) autopilot->Update(level, options.screenWidth, options.screenHeight);
+  if (autopilot) autopilot->Update(GetLevel(), options.screenWidth, options.screenHeight);
 }
 
-void LevelRunner::FixedUpdate() {
-  if (!level || !level->GetNode()->ActiveInHierarchy()) return;
-  using Clock = std::chrono::steady_clock;
-  float dt = Time::FixedDeltaTime();
-  auto t0 = Clock::now();
-  level->ManualFixedUpdate(dt, pointerState, options.enemySpeedControlFactor);
-  routines->UpdateCamera(dt);
-  rig->ManualFixedUpdate(dt);
-  auto t1 = Clock::now();
-  PhysicsScene::Default().Step(dt);
-  auto t2 = Clock::now();
-  report.SampleStep(level, dt);
-  ++times.steps;
-  times.gameSeconds += std::chrono::duration<double>(t1 - t0).count();
-  times.physicsSeconds += std::chrono::duration<double>(t2 - t1).count();
-}
-
-double LevelRunner::EndWait() const {
-  if (!level || !level->End()) return 0;
-  return level->Cleared() ? 3.0 : (level->PlayerCrashed() ? 0.5 : 0.0);
-}
+void LevelRunner::FixedUpdate() { session->FixedUpdate(Time::FixedDeltaTime(), options.enemySpeedControlFactor); }
 
 void LevelRunner::Update() {
   module->Update();
   pointerState.UpdatePositions(*handler);
-  if (!level || !level->GetNode()->ActiveInHierarchy()) return;
-  level->ManualUpdate(Time::DeltaTime(), rig->camera ? rig->camera->GetNode() : nullptr);
-  rig->ManualUpdate();
-  if (!table || !level->End()) return;
-  endTimer += Time::DeltaTime();
-  if (endTimer < EndWait()) return;
-  if (level->Cleared()) ++levelIndex;
-  auto prefab = table->LoadPrefab(levelIndex);
-  if (!prefab || !Load(*prefab)) table.reset();
-}
-
-void LevelRunner::PlayTable(std::unique_ptr<LevelTable> levelTable, int index) {
-  table = std::move(levelTable);
-  levelIndex = index;
-  auto prefab = table ? table->LoadPrefab(levelIndex) : nullptr;
-  if (!prefab || !Load(*prefab)) table.reset();
+  session->Update(Time::DeltaTime());
 }
 
 void LevelRunner::LateUpdate() { handler->ManualLateUpdate(); }
+
+bool LevelRunner::StartFromTable(int index) {
+  auto started = session->StartFromTable(*table, index, [this](const Level&, int) { return StartOptions(); });
+  if (started) levelIndex = *started;
+  return started.has_value();
+}
+
+void LevelRunner::PlayTable(std::unique_ptr<LevelTable> levelTable, int index) {
+  app.Routines().StopOwnedBy(this);
+  table = std::move(levelTable);
+  levelIndex = index;
+  if (table && StartFromTable(index)) app.Routines().Start(CoPlayTable(), this);
+}
+
+Co LevelRunner::CoPlayTable() {
+  for (;;) {
+    co_await WaitUntil{[this] { return GetLevel() && GetLevel()->End(); }};
+    co_await session->CoEndWait();
+    if (GetLevel() && GetLevel()->Cleared()) ++levelIndex;
+    if (!StartFromTable(levelIndex)) co_return;
+  }
+}
 
 bool LevelRunner::RunUntilEnd(double maxSeconds, double afterEnd) {
   double start = Time::GameTime();
   double endedAt = -1;
   while (Time::GameTime() - start < maxSeconds) {
     app.RunFrame();
-    if (endedAt < 0 && level && level->End()) endedAt = Time::GameTime();
+    if (endedAt < 0 && GetLevel() && GetLevel()->End()) endedAt = Time::GameTime();
     if (endedAt >= 0 && Time::GameTime() - endedAt >= afterEnd) break;
   }
-  return level && level->End();
+  return GetLevel() && GetLevel()->End();
 }

@@ -1,21 +1,23 @@
 #pragma once
-// One level played without the game's driver: the scene it needs around it (light, fog, the camera
-// rig with its routines, the pointer pipeline) stepped in the driver's order on the application's
-// clock. Tests, benchmarks and tools use it; the autopilot can play it.
+// Levels played without the game's driver, for tests, benchmarks and tools: the scene a level needs
+// around it (light, fog, the camera rig, the pointer pipeline) and a level session that plays in
+// it on the application's clock. The autopilot can play; a report tells what happened.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/Co.h"
 #include "engine/Template.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
 #include "game/Autopilot.h"
-#include "game/CameraRoutines.h"
 #include "game/CameraSettings.h"
+#include "game/LevelSession.h"
 #include "game/RunReport.h"
+#include "game/VariantSettings.h"
 
 namespace Velbo {
 class ISoundManager;
@@ -30,12 +32,8 @@ class LevelRunner : public Application::Root {
  public:
   struct Options {
     std::string manName = "Default";
-    int deathConditionVersion = 8;
-    int levelCompleteVersion = 8;
-    int enemyVersion = 0;
-    int soundVersion = 21;
-    int vibrationVersion = 0;
-    int cameraVersion = 20;
+    // The game's variants, but no rival unless asked for.
+    VariantSettings::Versions versions{.enemy = 0};
     // Rival template and man; none means no rival.
     std::shared_ptr<const Template> enemyPrefab;
     std::string enemyManName;
@@ -63,60 +61,54 @@ class LevelRunner : public Application::Root {
   // `maxSeconds` of simulated time; true when the level ended.
   bool RunUntilEnd(double maxSeconds, double afterEnd = 0);
 
-  // Plays the table's levels from `index` on, as the driver does: the next level 3 seconds after a
-  // clear, the same one again after a death (half a second after a crash).
+  // Plays the table's levels from `index` on: after the session's end wait, the next level after a
+  // clear, the same one again after a death; a level that fails to load is skipped, and play stops
+  // when nothing is playable.
   void PlayTable(std::unique_ptr<LevelTable> table, int index);
-  // Seconds the driver lets the ended level run on before it loads the next one: the clear's
-  // banner, the crash's wait, or none after any other death (0 while the level has not ended).
-  double EndWait() const;
+  // Seconds the ended level runs on before the next one loads (the session's end wait).
+  double EndWait() const { return session->EndWait(); }
   // Index in the table of the level being played.
   int LevelIndex() const { return levelIndex; }
 
-  Level* GetLevel() const { return level; }
+  Level* GetLevel() const { return session->GetLevel(); }
+  LevelSession& Session() { return *session; }
   Node& Scene() const { return *scene; }
   Velbo::PhysicCameraController& Rig() const { return *rig; }
-  CameraRoutines& Camera() { return *routines; }
+  CameraRoutines& Camera() { return *session->GetCameraRoutines(); }
   CameraSettings cameraSettings = DefaultCameraSettings();
   RenderSettings& Look() const { return *look; }
   Velbo::HyperCasual::PointerState& Pointer() { return pointerState; }
-  RunReport& Report() { return report; }
+  RunReport& Report() { return session->Report(); }
   // Set to play with the autopilot.
   std::optional<Autopilot> autopilot;
   // The autopilot's turn in the frame's input, after Input::BeginFrame. The runner installs a
   // polling hook that does both when the application has none.
   void PollInput();
 
-  // Wall time of the fixed steps since the last reset, split into the game's part (level, men,
-  // camera) and the physics step; benchmarks and tools read it.
-  struct StepTimes {
-    long steps = 0;
-    double gameSeconds = 0;
-    double physicsSeconds = 0;
-  };
-  const StepTimes& Times() const { return times; }
-  void ResetTimes() { times = {}; }
+  using StepTimes = LevelSession::StepTimes;
+  const StepTimes& Times() const { return session->Times(); }
+  void ResetTimes() { session->ResetTimes(); }
 
   void FixedUpdate() override;
   void Update() override;
   void LateUpdate() override;
 
  private:
+  Level::StartOptions StartOptions() const;
+  bool StartFromTable(int index);
+  Co CoPlayTable();
 
   Application& app;
   Options options;
+  VariantSettings variants;
   std::unique_ptr<Node> scene;
-  Node* levelParent = nullptr;
-  Level* level = nullptr;
   RenderSettings* look = nullptr;
   Velbo::PhysicCameraController* rig = nullptr;
-  std::unique_ptr<CameraRoutines> routines;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   Velbo::HyperCasual::FullScreenInputHandler* handler = nullptr;
   Velbo::HyperCasual::PointerState pointerState;
-  RunReport report;
-  StepTimes times;
+  std::unique_ptr<LevelSession> session;
   std::unique_ptr<LevelTable> table;
   int levelIndex = 0;
-  double endTimer = 0;
   bool ownsPollHook = false;
 };

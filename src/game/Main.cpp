@@ -7,8 +7,12 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
-#include "engine/physics/PhysicsScene.h"
+#include "engine/render/Gui.h"
 #include "engine/render/RenderSettings.h"
+#include "framework/ISoundManager.h"
+#include "framework/ui/UiLayout.h"
+#include "framework/ui/UiPainter.h"
+#include "game/Player.h"
 #include "math/MathUtility.h"
 
 TW_REGISTER_COMPONENT(Main)
@@ -18,12 +22,12 @@ using Velbo::HyperCasual::PointerState;
 using Item = SaveData::Item;
 
 struct Main::StandIns {
-  LevelCompleteStandIn levelComplete;
-  MoneyViewStandIn moneyView;
-  RetryButtonStandIn retryButton;
-  SettingsButtonStandIn settingsButton;
-  SpeedMeterStandIn speedMeter;
-  LevelIndexViewStandIn levelIndexView;
+  Velbo::HyperCasual::LevelComplete levelComplete;
+  MoneyView moneyView;
+  RetryButton retryButton;
+  SettingsButton settingsButton;
+  SpeedMeter speedMeter;
+  LevelIndexView levelIndexView;
   BluredScreenRendererStandIn bluredScreenRenderer;
   CpiTestKitStandIn cpiTestKit;
 };
@@ -37,6 +41,8 @@ Main::Main() : standIns(std::make_unique<StandIns>()), random(std::random_device
   levelIndexView = &standIns->levelIndexView;
   bluredScreenRenderer = &standIns->bluredScreenRenderer;
   cpiTestKit = &standIns->cpiTestKit;
+  // The banner animates with the driver's frame, so that it freezes behind a screen like the rest.
+  levelComplete->autoUpdate = false;
 }
 
 Main::~Main() = default;
@@ -52,19 +58,30 @@ void Main::OnDestroy() {
 // ---------------------------------------------------------------- start-up
 
 void Main::Start() {
+  try {
+    StartUp();
+  } catch (const std::exception& e) {
+    // Kept for the executable, which stops with it; the engine logs the error as usual.
+    startUpError = e.what();
+    throw;
+  }
+}
+
+void Main::StartUp() {
   Time::SetTargetFrameRate(Velbo::HyperCasual::SystemService::ToFrameRate(
       Velbo::HyperCasual::SystemService::DisplayRefreshRate()));
   if (!systemService) throw std::runtime_error("Main: no systemService is set.");
 
   abTests = std::make_unique<AbTests>();
   auto entries = abTests->CreateEntries();
-  systemService->ManualStart(nullptr, entries, nullptr);
+  systemService->ManualStart(cpiTestKit, entries, nullptr);
   systemService->OnPrevLevelButton = [this] { levelMoveRequest = -1; };
   systemService->OnNextLevelButton = [this] { levelMoveRequest = +1; };
 
   abTests->FetchAssigned(*systemService);
   levelTable = LevelTable::Load(abTests->LevelTableName());
   if (!levelTable) throw std::runtime_error("LevelTable (" + abTests->LevelTableName() + ") not found.");
+  variants = VariantSettings::From(*abTests, *levelTable);
 
   saveData = std::make_unique<SaveData>(systemService->LoadUserData<SaveData>());
   bool changed = false;
@@ -81,7 +98,7 @@ void Main::Start() {
 
   speedMeter->ManualStart();
   if (!saveData->IsUnlockedItem(Item::SpeedMeter)) speedMeter->SetActive(false);
-  if (abTests->LightVersion() > 30 && mainLight) mainLight->GetNode()->localRotation = Quaternion::Euler(45, -60, 0);
+  if (variants.turnedLight && mainLight) mainLight->GetNode()->localRotation = Quaternion::Euler(45, -60, 0);
 
   moneyView->ManualStart();
   retryButton->ManualStart(levelTable->RetryVersion());
@@ -103,20 +120,27 @@ void Main::Start() {
   bool unveiled = TryUnveilAndUnlock();
   if (unveiled || changed) SaveUserData();
 
-  if (cameraController) {
-    cameraController->ManualStart();
-    cameraRoutines = std::make_unique<CameraRoutines>(cameraSettings, *cameraController);
-    cameraRoutines->SetVersion(CameraRoutines::SelectVersion(levelTable->CameraVersion(), abTests->CameraVersion()));
-  }
+  if (cameraController) cameraController->ManualStart();
   levelIndexView->Hide();
   pointerState = std::make_unique<PointerState>();
   offeredManNames.clear();
+
+  LevelSession::Stage stage;
+  stage.levelParent = GetNode();
+  stage.look = SceneRenderSettings();
+  stage.rig = cameraController;
+  stage.camera = mainCamera;
+  stage.cameraSettings = &cameraSettings;
+  stage.cameraVersion = variants.cameraVersion;
+  session = std::make_unique<LevelSession>(stage, *pointerState);
+  session->speedMeter = [this](float dt, float speed) { speedMeter->ManualFixedUpdate(dt, speed); };
   Application::Current()->Routines().Start(CoGameLoop(), this);
+  // The first load runs at once: a table with nothing playable is configuration that stops start-up.
+  if (levelLoadFailed)
+    throw std::runtime_error("LevelTable (" + abTests->LevelTableName() + ") has no level that can be played.");
 }
 
 // ---------------------------------------------------------------- engine callbacks
-
-bool Main::LevelActive() const { return level && level->GetNode()->ActiveInHierarchy(); }
 
 void Main::FixedUpdate() {
   float dt = Time::FixedDeltaTime();
@@ -125,12 +149,8 @@ void Main::FixedUpdate() {
     overlayScene->ManualFixedUpdate(dt);
     return;
   }
-  if (!LevelActive() || !pointerState) return;
-  level->ManualFixedUpdate(dt, *pointerState, levelTable->EnemySpeedControlFactor());
-  speedMeter->ManualFixedUpdate(dt, PlayerSpeed());
-  UpdateCamera(dt);
-  if (cameraController) cameraController->ManualFixedUpdate(dt);
-  PhysicsScene::Default().Step(dt);
+  if (!LevelActive()) return;
+  session->FixedUpdate(dt, levelTable->EnemySpeedControlFactor());
 }
 
 void Main::Update() {
@@ -143,10 +163,23 @@ void Main::Update() {
   }
   if (!LevelActive()) return;
   moneyView->ManualUpdate(dt);
-  retryButton->ManualUpdate(dt, pointerState->AnyDown());
+  retryButton->ManualUpdate(dt, pointerState->AnyDown(), CurrentLevel()->GetPlayer());
   speedMeter->ManualUpdate(dt, retryButton->Visible());
-  level->ManualUpdate(dt, mainCamera ? mainCamera->GetNode() : nullptr);
-  if (cameraController) cameraController->ManualUpdate();
+  levelComplete->ManualUpdate(dt);
+  session->Update(dt);
+  DrawWidgets();
+}
+
+void Main::DrawWidgets() {
+  if (!Gui::IsInitialized()) return;
+  Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
+  Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
+  speedMeter->Draw(painter);
+  levelComplete->Draw(painter);
+  retryButton->Draw(painter);
+  levelIndexView->Draw(painter);
+  settingsButton->Draw(painter);
+  moneyView->Draw(painter);
 }
 
 void Main::LateUpdate() {
@@ -164,7 +197,13 @@ void Main::OnPointerUp(const MultiPointerInputModule::PointerEvent& e) {
 // ---------------------------------------------------------------- the level loop
 
 Co Main::CoGameLoop() {
-  while (!levelLoadFailed) co_await CoLevel();
+  while (!levelLoadFailed) {
+    Co one = CoLevel();
+    co_await one;
+    // A level routine that ended by an error goes on to the next one a frame later, so that a fault
+    // that comes back every time cannot spin the loop within one frame.
+    if (one.Failed()) co_await NextFrame{};
+  }
   Log::Error("Main: no level could be loaded; the level loop has stopped.");
 }
 
@@ -177,6 +216,7 @@ Co Main::CoLevel() {
   TryShowSettingsButton();
   bool skipAd = false;
 
+  Level* level = nullptr;
   for (;;) {
     if (settingsButton->Clicked()) {
       PlaySe("決定ボタンを押す7", -6, false, true, 1, 0);
@@ -184,6 +224,9 @@ Co Main::CoLevel() {
       settingsButton->ResetClicked();
       co_await CoShowSettings();
     }
+    // The settings screen may have changed the man, never the level; a level gone ends the routine.
+    level = CurrentLevel();
+    if (!level) co_return;
     if (!level->End()) {
       if (retryButton->Clicked()) {
         retryButton->ResetClicked();
@@ -199,6 +242,7 @@ Co Main::CoLevel() {
   }
 
   settingsButton->Hide();
+  session->deathWait = deathWait;
   if (levelMoveRequest) {
     currentLevelIndex += *levelMoveRequest;
     levelMoveRequest.reset();
@@ -208,7 +252,7 @@ Co Main::CoLevel() {
     PlaySe("シーン切り替え2", -9, false, true, std::uniform_real_distribution<float>(1.5f, 2.5f)(random), 0);
     TryVibrateWeak();
     GetMoney(1);
-    co_await WaitForSeconds(3);
+    co_await session->CoEndWait();
     int saved = saveData->LevelIndex();
     if (currentLevelIndex == saved) {
       cpiTestKit->OnLevelEnd(currentLevelIndex + 1 == levelTable->Count());
@@ -225,7 +269,7 @@ Co Main::CoLevel() {
         Log::Error("current level index > saveData.LevelIndex.");
     }
   } else if (PlayerCrashed()) {
-    co_await WaitForSeconds(deathWait);
+    co_await session->CoEndWait();
     ReportFailure();
   } else {
     ReportFailure();
@@ -252,84 +296,69 @@ void Main::ReportFailure() {
 bool Main::LoadLevel() {
   levelComplete->Hide();
   retryButton->Hide();
-  if (level) {
-    // Deactivated first, so that the search below cannot find it while its destruction waits.
-    level->GetNode()->SetActive(false);
-    Node::Destroy(level->GetNode());
-    level = nullptr;
-  }
+  session->Unload();
+  session->deathWait = deathWait;
 
-  if (Level* placed = GetNode()->GetComponentInChildren<Level>()) {
-    level = placed;
+  Level* placed = GetNode()->GetComponentInChildren<Level>();
+  if (placed) {
     Log::Warning("シーンに置いてあるレベルを使います。Resourcesからロードしません。");
-  } else {
+    // One that cannot start is gone afterwards, so the table is used instead.
+    if (!session->StartPlaced(*placed, StartOptionsFor(*placed, currentLevelIndex))) placed = nullptr;
+  }
+  if (!placed) {
     int firstIndex = currentLevelIndex;
     int firstSaved = saveData->LevelIndex();
-    for (int attempt = 0; attempt < 3 && !level; ++attempt) {
-      level = levelTable->InstantiateLevel(levelTable->LoadPrefab(currentLevelIndex), GetNode());
-      if (level) break;
-      Log::Error("LevelLoadFailure: " + std::to_string(currentLevelIndex));
-      if (currentLevelIndex == saveData->LevelIndex()) {
-        saveData->IncrementLevelIndex();
-        SaveUserData();
-      }
-      ++currentLevelIndex;
-    }
-    if (!level) {
+    auto started = session->StartFromTable(
+        *levelTable, currentLevelIndex, [this](const Level& level, int index) { return StartOptionsFor(level, index); },
+        [this](int index) {
+          // The frontier moves past a level that cannot be played.
+          if (index == saveData->LevelIndex()) {
+            saveData->IncrementLevelIndex();
+            SaveUserData();
+          }
+        });
+    if (!started) {
       // Nothing playable was found, so no level was really skipped: the progress stays as it was.
-      currentLevelIndex = firstIndex;
       if (saveData->LevelIndex() != firstSaved) {
         saveData->OverrideLevelIndex(firstSaved);
         SaveUserData();
       }
       levelLoadFailed = true;
-      Log::Error("LevelLoadFailure: 3 consecutive levels from index " + std::to_string(firstIndex) +
-                 " could not be loaded.");
+      Log::Error("LevelLoadFailure: " + std::to_string(LevelSession::kLoadAttempts) +
+                 " consecutive levels from index " + std::to_string(firstIndex) + " could not be loaded.");
       return false;
     }
+    currentLevelIndex = *started;
   }
-
-  std::shared_ptr<const Template> enemyTemplate;
-  std::string enemyName;
-  if (!level->NoEnemy()) {
-    int version = abTests->EnemyVersion();
-    const std::string* path = nullptr;
-    int firstLevel = 0;
-    if (version >= 12) {
-      path = &enemyPrefab12;
-      firstLevel = 1;
-    } else if (version == 11) {
-      path = &enemyPrefab11;
-      firstLevel = 4;
-    }
-    if (path) {
-      if (!path->empty()) {
-        try {
-          enemyTemplate = Resources::LoadTemplate(*path);
-        } catch (const std::exception& e) {
-          Log::Exception(e);
-        }
-      }
-      if (currentLevelIndex >= firstLevel) enemyName = SelectEnemyMan();
-    }
-  }
-
-  level->ManualStart(nullptr, saveData->UsingMan(), saveData->GetUsingManColor(), abTests->DeathConditionVersion(),
-                     abTests->LevelCompleteVersion(), enemyTemplate, enemyName, abTests->EnemyVersion(),
-                     abTests->SoundVersion(), nullptr, abTests->VibrationVersion());
-  SetFog(level->FogDensity() > 0, level->FogDensity());
-
+  // The session has set the level's fog.
   cpiTestKit->OnLevelStart();
   TryShowLevelIndex();
-  if (levelTable->SettingsVersion() < 20) TryShowSettingsBudge0();
+  if (!variants.badgeMarksChanges) TryShowSettingsBudge0();
   if (!moneyView->Visible() && levelTable->MoneyVisible() && saveData->Money() >= 1) moneyView->Show(saveData->Money());
-
   speedMeter->ResetSmoothing(PlayerSpeed());
-  if (cameraRoutines) cameraRoutines->SetLevel(level);
-  UpdateCamera(FLT_MAX);
-  if (cameraController) cameraController->Converge();
-  pointerState->ResetDownPointers();
   return true;
+}
+
+Level::StartOptions Main::StartOptionsFor(const Level& level, int levelIndex) {
+  Level::StartOptions o;
+  o.soundManager = soundManager;
+  o.vibrator = vibrator;
+  o.manName = saveData->UsingMan();
+  o.manColor = saveData->GetUsingManColor();
+  o.variants = variants;
+  if (!level.NoEnemy() && variants.rivalTemplate != VariantSettings::RivalTemplate::None) {
+    const std::string& path =
+        variants.rivalTemplate == VariantSettings::RivalTemplate::Version12 ? enemyPrefab12 : enemyPrefab11;
+    if (!path.empty()) {
+      try {
+        o.enemyPrefab = Resources::LoadTemplate(path);
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
+    if (levelIndex >= variants.rivalFromLevelIndex) o.enemyManName = SelectEnemyMan();
+  }
+  return o;
 }
 
 // ---------------------------------------------------------------- money and unveiling
@@ -341,7 +370,7 @@ void Main::GetMoney(double multiplier) {
   saveData->AddMoney(delta);
   moneyView->SetDelta(delta);
   TryUnveilAndUnlock();
-  if (levelTable->SettingsVersion() < 20) TryShowSettingsBudge0();
+  if (!variants.badgeMarksChanges) TryShowSettingsBudge0();
 }
 
 bool Main::TryUnveilAndUnlock() {
@@ -383,7 +412,7 @@ bool Main::TryUnveilAndUnlock() {
   }
 
   if (levelTable->NeedsLoadingRewarded(*saveData, 1.25)) systemService->LoadRewarded();
-  if (changed && levelTable->SettingsVersion() >= 20) settingsButton->ShowBudge();
+  if (changed && variants.badgeMarksChanges) settingsButton->ShowBudge();
   return result;
 }
 
@@ -398,7 +427,7 @@ void Main::TryShowSettingsButton() {
     else if (levelTable->CanBuy(man.Price(), *saveData, 1))
       lockedBuyable = true;
   }
-  bool show = (systemService->HasVibrator() && abTests->VibrationVersion() > 23) || saveData->HasAnyUnveiledItem() ||
+  bool show = (systemService->HasVibrator() && variants.vibration) || saveData->HasAnyUnveiledItem() ||
               (saveData->IsUnlockedItem(Item::LevelSelection) && saveData->LevelIndex() > 0) || unlockedMen >= 2 ||
               lockedBuyable;
   if (show)
@@ -419,7 +448,7 @@ void Main::TryShowSettingsBudge0() {
 }
 
 void Main::TryShowLevelIndex() {
-  if (abTests->LevelIndexViewVersion() == 7 && saveData->LevelIndex() > 0)
+  if (variants.levelIndexShown && saveData->LevelIndex() > 0)
     levelIndexView->Show(saveData->LevelIndex());
   else
     levelIndexView->Hide();
@@ -479,7 +508,7 @@ std::shared_ptr<const Template> Main::LoadScreenTemplate(const std::string& path
 void Main::UseMan(const std::string& name) {
   saveData->UseMan(name);
   SaveUserData();
-  if (level) level->ChangeMan(saveData->UsingMan(), saveData->GetUsingManColor());
+  if (Level* level = CurrentLevel()) level->ChangeMan(saveData->UsingMan(), saveData->GetUsingManColor());
 }
 
 Co Main::CoOffer() {
@@ -490,7 +519,7 @@ Co Main::CoOffer() {
     co_return;
   }
   if (name.empty()) co_return;
-  if (levelTable->OfferVersion() > 21 && offeredManNames.count(name)) co_return;
+  if (variants.offerEachManOnce && offeredManNames.count(name)) co_return;
   offeredManNames.insert(name);
 
   auto offer = LoadScreenTemplate("OfferScenes/" + levelTable->OfferSceneName());
@@ -531,7 +560,7 @@ Co Main::CoShowSettings() {
   if (result.saveDataDirty) SaveUserData();
   // The player's man takes GetUsingManColor() here once the men are connected.
   if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
-  if (levelTable->SettingsVersion() >= 20)
+  if (variants.badgeMarksChanges)
     settingsButton->HideBudge();
   else
     TryShowSettingsBudge0();
@@ -542,16 +571,11 @@ Co Main::CoShowSettings() {
 // ---------------------------------------------------------------- helpers
 
 void Main::TryVibrateWeak() {
-  if (abTests->VibrationVersion() > 23) systemService->VibrateWeak();
+  if (variants.vibration) systemService->VibrateWeak();
 }
 
-void Main::UpdateCamera(float deltaTime) {
-  if (cameraRoutines) cameraRoutines->UpdateCamera(deltaTime);
-}
-
-void Main::PlaySe(const std::string& /*name*/, float /*volume*/, bool /*loop*/, bool /*stopSame*/, float /*pitch*/,
-                  float /*delay*/) {
-  // Played through the system service's sound manager once it is connected.
+void Main::PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay) {
+  if (soundManager) soundManager->PlaySe(name, volume, loop, stopSame, pitch, delay, false);
 }
 
 void Main::SaveUserData() { systemService->SaveUserData(*saveData); }

@@ -17,15 +17,23 @@
 #include "engine/render/Light.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/SystemService.h"
+#include "framework/analytics/CpiTestKit.h"
 #include "framework/input/FullScreenInputHandler.h"
 #include "framework/input/MultiPointerInputModule.h"
 #include "framework/input/PointerState.h"
+#include "framework/ui/LevelComplete.h"
 #include "game/AbTests.h"
-#include "game/CameraRoutines.h"
 #include "game/CameraSettings.h"
 #include "game/Level.h"
+#include "game/LevelSession.h"
 #include "game/LevelTable.h"
 #include "game/SaveData.h"
+#include "game/VariantSettings.h"
+#include "game/ui/LevelIndexView.h"
+#include "game/ui/MoneyView.h"
+#include "game/ui/RetryButton.h"
+#include "game/ui/SettingsButton.h"
+#include "game/ui/SpeedMeter.h"
 
 class RenderSettings;
 
@@ -35,100 +43,14 @@ class Main : public Component,
  public:
   static constexpr const char* levelIndexKey = "levelIndex";
 
-  // --- stand-ins for the play-screen widgets, the banner, the backdrop, the camera rig and the
-  // level-event kit: each keeps the state the driver reads and is replaced by the real widget ---
-  class LevelCompleteStandIn {
-   public:
-    void Show() { visible = true; }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-
-   private:
-    bool visible = false;
-  };
-  class MoneyViewStandIn {
-   public:
-    void ManualStart() { visible = false; }
-    void Show(double value) {
-      visible = true;
-      shown = value;
-    }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    void SetDelta(double delta) { shown += delta; }
-    void ManualUpdate(float) {}
-    double Shown() const { return shown; }
-
-   private:
-    bool visible = false;
-    double shown = 0;
-  };
-  class RetryButtonStandIn {
-   public:
-    void ManualStart(int) { Hide(); }
-    void ManualUpdate(float, bool /*anyDown*/) {}
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    bool Clicked() const { return clicked; }
-    void ResetClicked() { clicked = false; }
-    void Click() { clicked = true; }
-
-   private:
-    bool visible = false;
-    bool clicked = false;
-  };
-  class SettingsButtonStandIn {
-   public:
-    void ManualStart(int) {
-      visible = false;
-      budgeVisible = false;
-    }
-    void Show() { visible = true; }
-    void Hide() { visible = false; }
-    bool Visible() const { return visible; }
-    void ShowBudge() { budgeVisible = true; }
-    void HideBudge() { budgeVisible = false; }
-    bool BudgeVisible() const { return budgeVisible; }
-    bool Clicked() const { return clicked; }
-    void ResetClicked() { clicked = false; }
-    void Click() { clicked = true; }
-
-   private:
-    bool visible = false;
-    bool budgeVisible = false;
-    bool clicked = false;
-  };
-  class SpeedMeterStandIn {
-   public:
-    void ManualStart() {}
-    void ManualFixedUpdate(float, float) {}
-    void ManualUpdate(float, bool /*retryVisible*/) {}
-    void ResetSmoothing(float) {}
-    void SetActive(bool value) { active = value; }
-    bool Active() const { return active; }
-
-   private:
-    bool active = true;
-  };
-  class LevelIndexViewStandIn {
-   public:
-    void Show(int index) { shown = index; }
-    void Hide() { shown = -1; }
-    int Shown() const { return shown; }
-
-   private:
-    int shown = -1;
-  };
+  // --- stand-ins for the backdrop and the level-event kit: each keeps the state the driver reads
+  // and is replaced by the real one ---
   class BluredScreenRendererStandIn {
    public:
     void ManualStart() {}
     Co CoRender(Camera*) { co_return; }
   };
-  class CpiTestKitStandIn {
-   public:
-    void OnLevelStart() {}
-    void OnLevelEnd(bool /*justLooped*/) {}
-  };
+  using CpiTestKitStandIn = Velbo::HyperCasual::CpiTestKit;
 
   // What the driver asks of the overlay scene and its settings and offer screens.
   class IOverlayScene {
@@ -163,6 +85,9 @@ class Main : public Component,
   Light* mainLight = nullptr;
   Velbo::HyperCasual::FullScreenInputHandler* inputHandler = nullptr;
   Velbo::HyperCasual::SystemService* systemService = nullptr;
+  // Where effects play and level events vibrate; none leaves the game silent and still.
+  Velbo::ISoundManager* soundManager = nullptr;
+  Velbo::HyperCasual::IVibrator* vibrator = nullptr;
   // The camera rig; without one the camera stays where the scene put it.
   Velbo::PhysicCameraController* cameraController = nullptr;
   CameraSettings cameraSettings;
@@ -181,12 +106,14 @@ class Main : public Component,
   }
   TW_FIELDS(Main)
 
-  LevelCompleteStandIn* levelComplete = nullptr;
-  MoneyViewStandIn* moneyView = nullptr;
-  RetryButtonStandIn* retryButton = nullptr;
-  SettingsButtonStandIn* settingsButton = nullptr;
-  SpeedMeterStandIn* speedMeter = nullptr;
-  LevelIndexViewStandIn* levelIndexView = nullptr;
+  // The play screen's widgets, owned by the driver; the scene attaches the buttons to its pointer
+  // module so that their taps come before the full-screen receiver.
+  Velbo::HyperCasual::LevelComplete* levelComplete = nullptr;
+  MoneyView* moneyView = nullptr;
+  RetryButton* retryButton = nullptr;
+  SettingsButton* settingsButton = nullptr;
+  SpeedMeter* speedMeter = nullptr;
+  LevelIndexView* levelIndexView = nullptr;
   BluredScreenRendererStandIn* bluredScreenRenderer = nullptr;
   CpiTestKitStandIn* cpiTestKit = nullptr;
   // Loads the overlay scene on its first request; none by default, so the screens are skipped.
@@ -207,7 +134,13 @@ class Main : public Component,
   void OnCreated() override;
 
   // --- state, for the screens, tools and tests ---
-  Level* CurrentLevel() const { return level; }
+  Level* CurrentLevel() const { return session ? session->GetLevel() : nullptr; }
+  // The session the levels are played in (its report and counts); none before start-up.
+  LevelSession* Session() const { return session.get(); }
+  // The behaviour variants read at start-up.
+  const VariantSettings& Variants() const { return variants; }
+  // Why start-up stopped (the game cannot be played), or empty.
+  const std::string& StartUpError() const { return startUpError; }
   int CurrentLevelIndex() const { return currentLevelIndex; }
   std::optional<int> LevelMoveRequest() const { return levelMoveRequest; }
   void RequestLevelMove(int delta) { levelMoveRequest = delta; }
@@ -223,9 +156,11 @@ class Main : public Component,
  private:
   struct StandIns;
 
+  void StartUp();
   Co CoGameLoop();
   Co CoLevel();
   bool LoadLevel();
+  Level::StartOptions StartOptionsFor(const Level& level, int levelIndex);
   void ReportFailure();
   void GetMoney(double multiplier);
   bool TryUnveilAndUnlock();
@@ -241,26 +176,28 @@ class Main : public Component,
   // Makes the man the one in use, saves, and puts him into the running level.
   void UseMan(const std::string& name);
   void TryVibrateWeak();
-  // Moves the camera towards its goal; dt of FLT_MAX jumps there.
-  void UpdateCamera(float deltaTime);
   void PlaySe(const std::string& name, float volume, bool loop, bool stopSame, float pitch, float delay);
   void SaveUserData();
   void SetFog(bool enabled, std::optional<float> density);
   void SetScreenOpen(bool open);
   RenderSettings* SceneRenderSettings() const;
-  bool PlayerCrashed() const { return level && level->PlayerCrashed(); }
-  float PlayerSpeed() const { return level ? level->PlayerSpeed() : 0.0f; }
-  bool LevelActive() const;
+  // Draws the play screen's widgets into the frame's UI (nothing when there is no UI).
+  void DrawWidgets();
+  bool PlayerCrashed() const { return CurrentLevel() && CurrentLevel()->PlayerCrashed(); }
+  float PlayerSpeed() const { return CurrentLevel() ? CurrentLevel()->PlayerSpeed() : 0.0f; }
+  bool LevelActive() const { return session && session->LevelActive(); }
 
   std::unique_ptr<StandIns> standIns;
-  std::unique_ptr<CameraRoutines> cameraRoutines;
-  Level* level = nullptr;
   int currentLevelIndex = 0;
   std::optional<int> levelMoveRequest;
   std::unique_ptr<LevelTable> levelTable;
   std::unique_ptr<AbTests> abTests;
   std::unique_ptr<SaveData> saveData;
   std::unique_ptr<Velbo::HyperCasual::PointerState> pointerState;
+  // Made at the end of start-up, after the pointer state it reads.
+  std::unique_ptr<LevelSession> session;
+  VariantSettings variants;
+  std::string startUpError;
   bool firstFrame = true;
   IOverlayScene* overlayScene = nullptr;
   std::set<std::string> offeredManNames;

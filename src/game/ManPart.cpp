@@ -1,5 +1,6 @@
 #include "game/ManPart.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "engine/ComponentRegistry.h"
@@ -46,6 +47,7 @@ void ManPart::EnsureMaterials() {
 }
 
 void ManPart::ManualStart(Man* owner_) {
+  assert(owner_ && body && meshRenderer && "a man part needs its owner, body and renderer");
   body->maxAngularVelocity = kMaxAngularVelocity;
   const std::string& name = GetNode()->Name();
   if (useMesh && meshRenderer->GetMesh()) {
@@ -70,6 +72,7 @@ void ManPart::ManualStart(Man* owner_) {
 }
 
 void ManPart::ApplyMesh() {
+  assert(model && meshRenderer);
   if (!dynamicMesh) dynamicMesh = std::make_shared<Mesh>("DynamicMesh");
   model->FillMeshPNTT(*dynamicMesh);
   meshRenderer->SetMesh(dynamicMesh);
@@ -79,6 +82,7 @@ void ManPart::ApplyMesh() {
 }
 
 void ManPart::ManualFixedUpdate(float deltaTime) {
+  assert(owner && "ManualStart must run before ManualFixedUpdate");
   float t = Mathf::Clamp01(velocitySmoothing * deltaTime);
   Vector3 v = body->Velocity();
   smoothedVelocity += (v - smoothedVelocity) * t;
@@ -103,6 +107,8 @@ bool ManPart::Damage(Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) {
 }
 
 bool ManPart::Cut(const Plane& worldPlane, bool noSeparatingForce) {
+  // The clone is made under the owner, and the cut is of the model ManualStart made.
+  assert(owner && model && "ManualStart must run before a cut");
   if (cutLevel >= maxCutLevel || cutCount >= maxCutCount) return false;
   ++cutCount;
 

@@ -60,6 +60,9 @@ class RunReport {
   // After every physics step of `level`: counts the step and its time, and watches the player's
   // man (fastest body part, energy resets) across man and level changes.
   void SampleStep(const Level* level, float deltaTime);
+  // A new level has started: the next sample counts it, even when it took the place (and the
+  // address) of the level before it.
+  void LevelStarted() { watchedLevel = nullptr; }
   // Takes the final state of the level being played (its index in the level table) and the wall
   // time since construction.
   void Finish(const Level* level, int levelIndex);

@@ -58,4 +58,15 @@ TEST(CommandLine, BadOptionsGiveAClearMessage) {
     }
   }
   EXPECT_NE(CommandLine::Usage("tensewalk").find("--data-dir DIR"), std::string::npos);
+  EXPECT_NE(CommandLine::Usage("tensewalk").find("TW_ASSETS=DIR"), std::string::npos);
+}
+
+TEST(CommandLine, ParsesTheWindowSize) {
+  auto c = CommandLine::Parse({"--size", "1080x2400"});
+  ASSERT_TRUE(c.size);
+  EXPECT_EQ(c.size->width, 1080);
+  EXPECT_EQ(c.size->height, 2400);
+  EXPECT_FALSE(CommandLine::Parse(std::vector<std::string>{}).size);
+  for (const char* bad : {"1080", "1080x", "x2400", "0x100", "-5x100", "1080*2400", "99999x100", "10x10x10"})
+    EXPECT_THROW(CommandLine::Parse({"--size", bad}), CommandLine::Error) << bad;
 }

@@ -60,3 +60,22 @@ TEST_F(GuiTest, DrawsOverTheBackBuffer) {
   EXPECT_GT(Luminance(Pixel(50, 40)), 0.1f);  // the button
   EXPECT_LT(Luminance(Pixel(150, 110)), 0.01f);  // outside the window
 }
+
+// A larger font scale rebuilds the atlas at the next frame, so text is rasterised at the size it
+// is drawn at; the display font has the digit-group separators of every culture.
+TEST_F(GuiTest, RebuildsTheFontsAtANewScale) {
+  ASSERT_NE(Gui::DisplayFont(), nullptr);
+  float base = Gui::DisplayFontSize();
+  Gui::SetFontScale(2);
+  ButtonFrame({-1, -1}, false);
+  EXPECT_FLOAT_EQ(Gui::DisplayFontSize(), base * 2);
+  EXPECT_FLOAT_EQ(Gui::DisplayFont()->FontSize, base * 2);
+  EXPECT_FLOAT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 40);
+  if (Gui::HasJapaneseFont()) {
+    for (ImWchar c : {(ImWchar)',', (ImWchar)0x00A0, (ImWchar)0x2019, (ImWchar)0x202F})
+      EXPECT_NE(Gui::DisplayFont()->FindGlyphNoFallback(c), nullptr) << c;
+  }
+  Gui::SetFontScale(1);
+  ButtonFrame({-1, -1}, false);
+  EXPECT_FLOAT_EQ(Gui::DisplayFontSize(), base);
+}

@@ -284,3 +284,32 @@ TEST_F(RendererTest, TransparentMaterialsBlendOverWhatIsBehind) {
   EXPECT_NEAR(c.r, 0.5f, 0.02f);
   EXPECT_NEAR(c.b, 0.5f, 0.02f);
 }
+
+// A render scale below 1 draws the scene smaller and stretches it over the window: the picture is
+// the same, with edges spread over several window pixels.
+TEST_F(RendererTest, ARenderScaleDrawsSmallerAndStretches) {
+  Scene s;
+  s.Add(PrimitiveMeshes::Box(), Mat("Unlit", Color(1, 0, 0)), {0.3f, 0, 0});
+  // Window pixels across the box's left edge that are neither background nor box.
+  auto edgeWidth = [&] {
+    int partial = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      float r = Pixel(x, kHeight / 2).r;
+      partial += r > 0.05f && r < 0.95f;
+    }
+    return partial;
+  };
+  RenderScene(s.root.get(), s.camera);
+  int sharp = edgeWidth();
+  Color centre = Pixel(kWidth / 2 + 10, kHeight / 2);
+  renderer->SetRenderScale(0.25f);
+  RenderScene(s.root.get(), s.camera);
+  renderer->SetRenderScale(0);
+  int stretched = edgeWidth();
+  EXPECT_LE(sharp, 2);
+  EXPECT_GE(stretched, 4);
+  EXPECT_NEAR(Pixel(kWidth / 2 + 10, kHeight / 2).r, centre.r, 0.05f);
+  // Back to the quality settings' scale (1): sharp again.
+  RenderScene(s.root.get(), s.camera);
+  EXPECT_EQ(edgeWidth(), sharp);
+}

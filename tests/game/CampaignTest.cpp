@@ -104,3 +104,25 @@ TEST(Campaign, WithoutInputTheLevelDoesNotEndByItself) {
   EXPECT_EQ(level->End(), !level->GetPlayer()->Alive());
   EXPECT_LT(level->Progress(), 0.4f);
 }
+
+// A careless player: the autopilot lifting its finger at random moments makes the man die now and
+// then, and the table's play retries the same level after each death.
+TEST(Campaign, RandomLiftsBringDeathsAndRetries) {
+  Application app;
+  LevelRunner runner(app, {});
+  runner.autopilot.emplace();
+  runner.autopilot->randomLiftsPerSecond = 0.5f;
+  runner.autopilot->SeedRandom(3);
+  auto table = LevelTable::Load("27");
+  ASSERT_TRUE(table);
+  runner.PlayTable(std::move(table), 3);
+  LogCapture logs;
+  double start = Time::GameTime();
+  while (Time::GameTime() - start < 120 && runner.Session().GetCounts().levelsFailed == 0) app.RunFrame();
+  for (int i = 0; i < 60; ++i) app.RunFrame();
+  EXPECT_GT(runner.autopilot->RandomLifts(), 0);
+  EXPECT_GE(runner.Session().GetCounts().levelsFailed, 1);
+  EXPECT_EQ(runner.LevelIndex(), 3);
+  EXPECT_GE(runner.Session().GetCounts().levelsStarted, 2);
+  EXPECT_EQ(logs.Count(LogType::Exception), 0);
+}

@@ -43,8 +43,9 @@ struct Played {
 };
 struct RecordingSound : Velbo::ISoundManager {
   std::vector<Played> played;
-  void PlaySe(const std::string& name, float volume, bool, bool, float pitch, float, bool) override {
+  int PlaySe(const std::string& name, float volume, bool, bool, float pitch, float, bool) override {
     played.push_back({name, volume, pitch});
+    return 0;
   }
 };
 struct CountingVibrator : Velbo::HyperCasual::IVibrator {
@@ -91,11 +92,21 @@ class LevelFixture : public ::testing::Test {
   Node camera{"Camera"};
   LogCapture logs;
 
+  Level::StartOptions Options(const Versions& v) {
+    Level::StartOptions o;
+    o.soundManager = &sound;
+    o.manName = v.man;
+    o.enemyPrefab = v.enemyPrefab;
+    o.enemyManName = v.enemyMan;
+    o.vibrator = &vibrator;
+    o.variants = VariantSettings::FromVersions(
+        {.deathCondition = v.death, .enemy = v.enemy, .sound = v.sound, .vibration = v.vibration});
+    return o;
+  }
   void Start(const Versions& v) {
     Template tpl = Template::Parse(kCourse, "TestCourse");
     level = Instantiate(tpl, &root)->GetComponent<Level>();
-    level->ManualStart(&sound, v.man, std::nullopt, v.death, 8, v.enemyPrefab, v.enemyMan, v.enemy, v.sound,
-                       &vibrator, v.vibration);
+    level->ManualStart(Options(v));
   }
   void Frame(float dt) {
     level->ManualUpdate(dt, &camera);
@@ -270,7 +281,7 @@ TEST_F(LevelFixture, SeededLevelsDropTheirRivalsAlike) {
     Template tpl = Template::Parse(kCourse, "TestCourse");
     level = Instantiate(tpl, &root)->GetComponent<Level>();
     level->SeedRandom(seed);
-    level->ManualStart(&sound, "Default", std::nullopt, 0, 8, RivalTemplate(), "Default", 12, 21, &vibrator, 0);
+    level->ManualStart(Options({.death = 0, .enemy = 12, .enemyPrefab = RivalTemplate(), .enemyMan = "Default"}));
     Frame(0.02f);
     float x = level->GetEnemy() ? level->GetEnemy()->CenterPosition().x : NAN;
     TearDown();
@@ -321,4 +332,29 @@ TEST_F(LevelFixture, TheLevelEndsWhenThePlayerDiesOrReachesTheGoal) {
   EXPECT_TRUE(level->End());
   EXPECT_FALSE(level->Cleared());
   EXPECT_TRUE(level->PlayerCrashed());
+}
+
+// A rival that cannot be made (his man has no template, or his template is not a rival) is tried
+// once, logged once, and the level goes on without him instead of trying every frame.
+TEST_F(LevelFixture, ARivalThatCannotBeMadeIsTriedOnce) {
+  struct Case {
+    std::shared_ptr<const Template> prefab;
+    const char* man;
+    const char* line;
+  } cases[] = {
+      {RivalTemplate(), "NoSuchMan", "Can't Load Man: NoSuchMan"},
+      {std::make_shared<Template>(Template::Parse(R"({"name": "NotARival"})", "NotARival")), "Default",
+       "the rival template has no Enemy"},
+  };
+  for (const Case& c : cases) {
+    Start({.enemy = 12, .enemyPrefab = c.prefab, .enemyMan = c.man});
+    logs.Clear();
+    for (int i = 0; i < 10; ++i) Frame(0.02f);
+    EXPECT_EQ(level->GetEnemy(), nullptr) << c.man;
+    EXPECT_LE(level->EnemiesSpawned(), 1) << c.man;
+    EXPECT_TRUE(logs.Contains(c.line, LogType::Error)) << c.man;
+    EXPECT_LE(logs.Count(LogType::Error), 2) << c.man;
+    EXPECT_FALSE(level->End()) << c.man;
+    TearDown();
+  }
 }

@@ -110,6 +110,32 @@ class MainTest : public StorageTest {
     std::ofstream(assets / (screen + ".json")) << R"({"name": "Screen"})";
     Resources::SetRoot(assets);
   }
+  // Writes an asset of the test's own (after UseOwnAssets).
+  void WriteAsset(const std::string& file, const std::string& text) {
+    std::filesystem::path path = dir / "assets" / file;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  // Own assets with a table "TestBrokenLevels" over `levels`, among them "WrongType" (a field of the
+  // wrong type) and "ZeroGrid" (a course whose start fails on a grid size of 0).
+  void UseBrokenLevels(const std::string& levels) {
+    UseOwnAssets({}, "SettingsScenes/TestSettings");
+    WriteAsset("Levels/Test/WrongType.json", R"({"name": "WrongType", "components": [{"type": "Level", "startZOffset": "far"}]})");
+    std::string point = R"({"type": "RouteTerrainPoint", "sectorAngle": 60, "width": 12, "tangentGridSize": 0})";
+    WriteAsset("Levels/Test/ZeroGrid.json", R"({"name": "ZeroGrid", "components": [{"type": "Level", "terrain": "T"}],
+        "children": [{"name": "T", "components": [{"type": "RouteTerrain", "meshRenderer": "T", "collider": "T"},
+          {"type": "MeshRenderer"}, {"type": "TriangleMeshCollider"}],
+          "children": [{"name": "P0", "components": [)" + point + R"(]},
+                       {"name": "P1", "position": [0, 0, 24], "components": [)" + point + R"(]}]}]})");
+    WriteAsset("LevelTables/TestBrokenLevels.json", R"({"rootPath": "Test", "levelNames": [)" + levels +
+                                                        R"(], "men": [{"name": "Default", "price": 0}],
+        "settingsVersion": 20, "moneyVisible": true})");
+  }
+  int LoadFailureLines(const LogCapture& log) {
+    int n = 0;
+    for (const auto& e : log.Entries()) n += e.message.rfind("LevelLoadFailure: ", 0) == 0;
+    return n;
+  }
   // The progress as a fresh start would read it from storage.
   SaveData StoredProgress() {
     auto reread = OpenPreferences();
@@ -292,8 +318,64 @@ TEST_F(MainTest, MissingTableStopsStartUp) {
   LogCapture log;
   StartGame("NoSuchTable");
   EXPECT_TRUE(log.Contains("LevelTable (NoSuchTable) not found.", LogType::Exception));
+  EXPECT_EQ(main->StartUpError(), "LevelTable (NoSuchTable) not found.");
   EXPECT_EQ(main->CurrentLevel(), nullptr);
   Frames(3);
+}
+
+// A frontier level whose start fails is skipped once, as a load failure: the frontier moves past it
+// and is saved, the money stays, and the loop plays on without retrying it.
+TEST_F(MainTest, AFrontierLevelThatFailsToStartIsSkippedOnce) {
+  UseBrokenLevels(R"("Plain", "ZeroGrid", "Plain")");
+  SaveData progress = Progress(1, 70);
+  LogCapture log;
+  StartGame("TestBrokenLevels", &progress);
+  ASSERT_TRUE(main->CurrentLevel());
+  EXPECT_EQ(main->CurrentLevelIndex(), 2);
+  EXPECT_EQ(LoadFailureLines(log), 1);
+  EXPECT_TRUE(log.Contains("LevelLoadFailure: 1", LogType::Error));
+  EXPECT_EQ(log.Count(LogType::Exception), 1);
+  Frames(30);
+  EXPECT_EQ(log.Count(LogType::Exception), 1);
+  EXPECT_EQ(main->LevelsStarted(), 1);
+  SaveData stored = StoredProgress();
+  EXPECT_EQ(stored.LevelIndex(), 2);
+  EXPECT_EQ(stored.Money(), 70);
+}
+
+// Replaying an earlier level that fails leaves the frontier where it was.
+TEST_F(MainTest, AnEarlierLevelThatFailsMovesOnlyTheCurrentIndex) {
+  UseBrokenLevels(R"("Plain", "WrongType", "Plain", "Plain")");
+  SaveData progress = Progress(3, 70);
+  StartGame("TestBrokenLevels", &progress);
+  LogCapture log;
+  main->RequestLevelMove(-2);
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  EXPECT_EQ(main->CurrentLevelIndex(), 2);
+  EXPECT_EQ(LoadFailureLines(log), 1);
+  EXPECT_EQ(StoredProgress().LevelIndex(), 3);
+}
+
+// A table with nothing playable after a clear: the loop stops at once, nothing is retried, and the
+// saved progress is exactly what the clear left, neither lost nor rolled back.
+TEST_F(MainTest, NothingPlayableStopsTheLoopAndKeepsTheProgress) {
+  UseBrokenLevels(R"("Plain", "ZeroGrid", "WrongType", "ZeroGrid")");
+  SaveData progress = Progress(0, 70);
+  StartGame("TestBrokenLevels", &progress);
+  main->CurrentLevel()->ForceClear();
+  LogCapture log;
+  Frames(200);
+  EXPECT_TRUE(main->LevelLoadFailed());
+  EXPECT_EQ(main->CurrentLevel(), nullptr);
+  EXPECT_EQ(LoadFailureLines(log), 4);  // the three levels, then the summary
+  EXPECT_LE(log.Count(LogType::Exception), 3);
+  SaveData stored = StoredProgress();
+  EXPECT_EQ(stored.LevelIndex(), 1);
+  EXPECT_EQ(stored.Money(), 170);
+  EXPECT_EQ(stored, main->GetSaveData());
+  size_t lines = log.Entries().size();
+  Frames(60);
+  EXPECT_EQ(log.Entries().size(), lines);
 }
 
 TEST_F(MainTest, FreeItemsAreUnlockedOnceAtStartUp) {

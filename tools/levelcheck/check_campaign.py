@@ -4,7 +4,9 @@
 For every level index asked for, one run of the executable from that level, for --seconds of
 simulated time: whether the autopilot cleared it at the first try, when, the course's length and
 its vertex count. Then, with --full, one run through all levels in one process, which must log no
-exception. Exits non-zero when a level was not cleared in time or an exception was logged.
+exception; --game makes that run the game's own level loop (money, saves in a fresh data folder)
+instead of the level runner. Exits non-zero when a level was not cleared in time or an exception
+was logged.
 
     tools/levelcheck/check_campaign.py build/release/apps/tensewalk/tensewalk --levels 0-9
 Run from the repository root; pin it with taskset to keep it off busy cores.
@@ -22,10 +24,12 @@ FRAMES_PER_SECOND = 60
 
 
 def run(exe, index, seconds, frames=None):
+    """One headless run under the autopilot; an index of None plays the game's own loop."""
     with tempfile.TemporaryDirectory() as tmp:
         report = os.path.join(tmp, "report.json")
         frames = frames or int(seconds * FRAMES_PER_SECOND)
-        proc = subprocess.run([exe, "--headless", "--autopilot", "--level", str(index), "--frames", str(frames),
+        level = [] if index is None else ["--level", str(index)]
+        proc = subprocess.run([exe, "--headless", "--autopilot"] + level + ["--frames", str(frames),
                                "--report", report, "--data-dir", tmp],
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         with open(report) as f:
@@ -47,6 +51,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=90, help="simulated seconds a level may take")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--full", action="store_true", help="also play all levels in one process")
+    parser.add_argument("--game", action="store_true", help="play the --full run in the game's own loop")
     args = parser.parse_args()
 
     levels = parse_levels(args.levels)
@@ -66,9 +71,11 @@ def main():
     if args.full:
         # Long enough to walk through every level once with the banners in between.
         count = len([n for n in os.listdir(CAMPAIGN) if n.startswith("Level") and n.endswith(".json")])
-        r = run(args.exe, 0, 0, frames=int(count * (args.seconds + 4) * FRAMES_PER_SECOND))
-        print("full run: %d levels started, %d cleared, %.0f s simulated in %.1f s, %d exceptions" %
-              (r["levels_started"], r["levels_cleared"], r["sim_seconds"], r["wall_seconds"], len(r["exceptions"])))
+        r = run(args.exe, None if args.game else 0, 0, frames=int(count * (args.seconds + 4) * FRAMES_PER_SECOND))
+        label = "full run (game)" if args.game else "full run"
+        print("%s: %d levels started, %d cleared, %.0f s simulated in %.1f s, %d exceptions" %
+              (label, r["levels_started"], r["levels_cleared"], r["sim_seconds"], r["wall_seconds"],
+               len(r["exceptions"])))
         for line in r["exceptions"]:
             print("       " + line)
         failed |= bool(r["exceptions"]) or r["exit"] != 0

@@ -8,6 +8,7 @@
 // times the screen size (x = nx * width, y = (1 - ny) * height with SDL's ny counted downwards).
 #include <SDL2/SDL_events.h>
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +52,10 @@ class Input {
   // True when SDL knows a touch device or a touch event has arrived.
   static bool TouchSupported();
   static int TouchCount() { return (int)state.touches.size(); }
-  static const Touch& GetTouch(int index) { return state.touches[index].touch; }
+  static const Touch& GetTouch(int index) {
+    assert(index >= 0 && index < TouchCount());
+    return state.touches[index].touch;
+  }
 
   // Window focus; true until the window says otherwise (headless runs always have focus).
   static bool HasFocus() { return state.focus; }

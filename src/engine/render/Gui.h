@@ -8,6 +8,7 @@
 #include "engine/Vector2.h"
 
 class Window;
+struct ImFont;
 
 class Gui {
  public:
@@ -16,12 +17,24 @@ class Gui {
   static bool IsInitialized();
   // Keyboard and text events for widgets that take them.
   static void ProcessEvent(const SDL_Event& event);
-  // Starts a frame. The pointer is in window pixels from the top-left; a negative position
-  // means no pointer.
+  // Starts a frame. ImGui's coordinates are the drawable's pixels, from the top-left, so that
+  // drawing is sharp at any pixel density; the pointer is in the same pixels, and a negative
+  // position means no pointer.
   static void NewFrame(float deltaTime, Vector2 pointerPosition, bool pointerDown);
   // Draws the frame's widgets over whatever the back buffer holds.
   static void Render();
   static void Shutdown();
+
+  // Size of the fonts against the size given to Init, for windows larger or denser than the one
+  // the sizes were chosen for. A change rebuilds the font atlas at the start of the next frame,
+  // so that text is rasterised at the size it is drawn at.
+  static void SetFontScale(float scale);
+  static float FontScale();
+  // A Latin font (digits, ASCII, the digit-group separators) at a large size for the play
+  // screen's labels and numbers, drawn at any smaller size with little loss; null before Init.
+  static ImFont* DisplayFont();
+  // Its rasterised size in pixels, already multiplied by the font scale.
+  static float DisplayFontSize();
 
   // Path of the IPA Gothic font, "" when it is not installed.
   static std::string FindFontPath();

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <cassert>
+
 #include "engine/ComponentRegistry.h"
 
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> value) {
@@ -17,6 +19,7 @@ Material* MeshRenderer::SharedMaterial(int index) const {
 }
 
 Material* MeshRenderer::MaterialInstance(int index) {
+  assert(index >= 0);
   if (index < 0) return nullptr;
   if (index >= (int)materials.size()) materials.resize((size_t)index + 1);
   if (instanced.size() < materials.size()) instanced.resize(materials.size(), false);

@@ -15,6 +15,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
@@ -338,6 +339,24 @@ void Renderer::ReleaseTarget(RenderTexture* target) {
 }
 
 void Renderer::Render(Node* sceneRoot, Camera* camera, int width, int height) {
+  float scale = renderScale > 0 ? renderScale : QualitySettings::RenderScale();
+  if (!camera || camera->targetTexture || scale >= 0.999f || scale <= 0) return RenderScene(sceneRoot, camera, width, height);
+  // A smaller offscreen picture, stretched over the window by the copy pass.
+  int w = std::max(1, (int)std::ceil(width * scale)), h = std::max(1, (int)std::ceil(height * scale));
+  if (!scaledTarget || scaledTarget->GetDescriptor().width != w || scaledTarget->GetDescriptor().height != h) {
+    RenderTexture::Descriptor d;
+    d.width = w;
+    d.height = h;
+    d.useMipMap = false;
+    scaledTarget = std::make_unique<RenderTexture>(d);
+  }
+  camera->targetTexture = scaledTarget.get();
+  RenderScene(sceneRoot, camera, width, height);
+  camera->targetTexture = nullptr;
+  Blit(scaledTarget.get(), nullptr, nullptr, width, height);
+}
+
+void Renderer::RenderScene(Node* sceneRoot, Camera* camera, int width, int height) {
   stats = Stats{};
   ++frame;
   if (!camera) return;

@@ -44,6 +44,9 @@ class Renderer {
   // Draws sceneRoot's active renderers as `camera` sees them, into the camera's target texture
   // when it has one, else into the window's back buffer of width x height pixels.
   void Render(Node* sceneRoot, Camera* camera, int width, int height);
+  // Draws at this fraction of the window's size and stretches the picture over the window
+  // (1: full size); QualitySettings' render scale when never set.
+  void SetRenderScale(float scale) { renderScale = scale; }
   // Every enabled camera under sceneRoot, in increasing depth.
   void RenderCameras(Node* sceneRoot, int width, int height);
   // Draws `source` over the whole target (a render texture, or the back buffer when null) through
@@ -65,6 +68,8 @@ class Renderer {
   int CachedMeshCount() const { return (int)meshes.size(); }
 
  private:
+  float renderScale = 0;
+  std::unique_ptr<RenderTexture> scaledTarget;
   struct GpuMesh {
     uint64_t id = 0;
     uint64_t version = 0;
@@ -87,6 +92,7 @@ class Renderer {
   };
 
   Renderer() = default;
+  void RenderScene(Node* sceneRoot, Camera* camera, int width, int height);
   bool LoadShaders(const std::string& directory, const std::string& versionLine);
   GpuMesh* Upload(const Mesh& mesh);
   void CollectDrawItems(Node* sceneRoot, const Camera& camera);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/platform/LowMemory.h"
 
 namespace {
 unsigned lastGeneration = 0;
@@ -112,6 +113,7 @@ bool Window::PollEvents(const std::function<void(const SDL_Event&)>& onEvent) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) closeRequested = true;
+    if (e.type == SDL_APP_LOWMEMORY) LowMemory::Notify();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
         e.window.windowID == SDL_GetWindowID(window))
       closeRequested = true;

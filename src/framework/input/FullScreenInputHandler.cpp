@@ -1,6 +1,7 @@
 #include "framework/input/FullScreenInputHandler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "engine/ComponentRegistry.h"
@@ -57,6 +58,7 @@ const FullScreenInputHandler::Pointer* FullScreenInputHandler::GetPointer(int id
 }
 
 Vector2 FullScreenInputHandler::NormalizePointer(Vector2 p) {
+  assert(std::min(Screen::Width(), Screen::Height()) > 0 && "the screen's size is set before pointers are read");
   return p / (float)std::min(Screen::Width(), Screen::Height());
 }
 

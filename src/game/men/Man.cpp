@@ -1,5 +1,6 @@
 #include "game/men/Man.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -25,6 +26,7 @@ std::shared_ptr<const Template> Man::Load(const std::string& name) {
 
 void Man::Warp(Vector3 p, Quaternion pose) {
   ArticulationBody* body = CenterBody();
+  assert(body && "a man is warped by his centre body");
   // The root body's frame is its node, so teleporting the root places the node (and its centre of
   // mass, which the templates put at the node) at p.
   body->TeleportRoot(p, pose);
@@ -263,6 +265,7 @@ float Man::CalcCurrentAngle(const Node& child, const Node& parent) {
 Vector3 Man::UpdateJoint(Vector3 axis, ArticulationBody* parentBody, ArticulationBody* body, float currentAngle,
                          float targetAngle, float effortRadius, Velbo::PidController1& pid, float deltaTime,
                          float forceFactor) {
+  assert(parentBody && body);
   Vector3 anchor = body->AnchorWorldPosition();
   float f = pid.Update(currentAngle, targetAngle, deltaTime) * forceFactor;
   Vector3 v = (body->WorldCenterOfMass() - anchor).Normalized();
@@ -277,6 +280,7 @@ Vector3 Man::UpdateJoint(Vector3 axis, ArticulationBody* parentBody, Articulatio
 }
 
 void Man::CalcFootYz(float& y, float& z, const ManPart& thigh, const Node& foot, Vector3 hipsY, Vector3 hipsZ) {
+  assert(thigh.Body());
   Vector3 d = foot.Position() - thigh.Body()->AnchorWorldPosition();
   y = Vector3::Dot(d, hipsY);
   z = Vector3::Dot(d, hipsZ);

@@ -1,5 +1,6 @@
 #include "game/men/ManDefault.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 
@@ -15,10 +16,17 @@
 TW_REGISTER_COMPONENT(ManDefault)
 
 ArticulationBody* ManDefault::CenterBody() const { return hips ? hips->Body() : nullptr; }
-Vector3 ManDefault::CenterPosition() const { return hips->GetNode()->Position(); }
-Vector3 ManDefault::CenterVelocity() const { return hips->Body()->Velocity(); }
+Vector3 ManDefault::CenterPosition() const {
+  assert(hips && "the man has no hips");
+  return hips->GetNode()->Position();
+}
+Vector3 ManDefault::CenterVelocity() const {
+  assert(hips && "the man has no hips");
+  return hips->Body()->Velocity();
+}
 
 ManPart* ManDefault::PartAt(int i) const {
+  assert(i >= 0 && i < 10);
   ManPart* parts[] = {hips, head, thighL, thighR, lowerLegL, lowerLegR, upperArmL, upperArmR, forearmL, forearmR};
   return parts[i];
 }
@@ -29,6 +37,8 @@ void ManDefault::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
 }
 
 void ManDefault::ManualStart(IManLevel* level_, const Materials* materials, std::optional<Vector3> rgb) {
+  // The hip controller starts from the hips, and the leg lengths are measured on the left leg.
+  assert(hips && thighL && lowerLegL && footL && "a man's template must set his parts");
   ReplaceMaterials(materials);
   SetColor(rgb);
   level = level_;
@@ -63,6 +73,13 @@ void ManDefault::ResetPids() {
   for (auto* p : {&forearmLPid, &forearmRPid, &assistThrustPid}) (*p)->Reset();
 }
 
+void ManDefault::SetGait(const GaitState& g) {
+  cycleSpeedL = g.cycleSpeedL;
+  cycleSpeedR = g.cycleSpeedR;
+  prevCycleL = g.goalCycleL;
+  prevCycleR = g.goalCycleR;
+}
+
 namespace {
 std::string FloatText(float v) {
   char buffer[32];
@@ -73,6 +90,8 @@ std::string FloatText(float v) {
 
 void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
                                    Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
+  assert(hipsPid && "ManualStart must run before ManualFixedUpdate");
+  assert(deltaTime > 0);
   UpdateMassCenter();
   bool wasAlive = alive;
   for (int i = 0; i < 10; ++i)
@@ -289,6 +308,8 @@ float ManDefault::UpdateJoint(Vector3 axis, Vector3 direction, ArticulationBody*
 void ManDefault::UpdateOneLeg(ManPart& thigh, ManPart& lowerLeg, float y, float z, Velbo::PidController1& shinPid,
                               Velbo::PidController1& thighPid, Vector3 hipsY, Vector3 hipsZ, float deltaTime) {
   float a = thighLength, b = shinLength;
+  // The knee's law of cosines divides by both.
+  assert(a > 0 && b > 0 && "the leg lengths are measured at ManualStart");
   float p = std::fmin(std::sqrt(y * y + z * z), a + b);
   float bend = std::acos(Mathf::Clamp((p * p - a * a - b * b) / (2 * a * b), -1.0f, 1.0f));
   const Node& thighNode = *thigh.GetNode();
@@ -371,6 +392,7 @@ void ManDefault::OnLand(ArticulationBody* body, const Collision& collision, bool
 }
 
 void ManDefault::OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) {
+  assert(part);
   if (part == lowerLegL || part == lowerLegR) return;
   if (!part->Damage(dv, contactPoint, contactNormal)) return;
   if (part == thighL || part == thighR || part == hips)
@@ -380,6 +402,7 @@ void ManDefault::OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Ve
 }
 
 void ManDefault::ForgetPart(ManPart* part) {
+  assert(part);
   for (ManPart** p : {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL,
                       &forearmR})
     if (*p == part) *p = nullptr;

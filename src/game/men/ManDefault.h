@@ -130,6 +130,14 @@ class ManDefault : public Man {
   int EnergyResets() const { return energyResets; }
   // The hips' goal orientation of the last control step.
   Quaternion HipsGoal() const { return hipsGoal; }
+  // The gait's phase memory: the feet's smoothed phase speeds (cycles per second) and the goal
+  // phases of the last step. Fixtures set it to start a man in the middle of a walk.
+  struct GaitState {
+    float cycleSpeedL = 0, cycleSpeedR = 0;
+    float goalCycleL = 0, goalCycleR = 0;
+  };
+  GaitState Gait() const { return {cycleSpeedL, cycleSpeedR, prevCycleL, prevCycleR}; }
+  void SetGait(const GaitState& g);
 
   // --- the gait's pure parts ---
   // Goal point of the loop at a phase in [-0.5, 0.5]: 0 is the middle of the bottom run, 0.25 the

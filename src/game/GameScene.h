@@ -2,13 +2,17 @@
 // The game's scene: the driver (Main) and the system service as the loop's roots, the light and
 // fog, the camera on its physical rig, and the pointer pipeline whose full-screen hits reach Main.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Node.h"
+#include "game/Autopilot.h"
 
 class Main;
 namespace Velbo {
 class PhysicCameraController;
+class SoundManager;
 namespace HyperCasual {
 class MultiPointerInputModule;
 class SystemService;
@@ -20,8 +24,15 @@ class GameScene {
   GameScene(Application& app, int screenWidth, int screenHeight);
   ~GameScene();
 
-  // Hit-tests the frame's pointers; call after the frame's input has been fed.
+  // The autopilot's turn (when it is on), then the hit test of the frame's pointers; call after the
+  // frame's input has been fed.
   void PollInput();
+  // Set to let the autopilot play the game's own levels.
+  std::optional<Autopilot> autopilot;
+
+  // Why the game cannot go on: its start-up stopped, or its level loop found nothing playable;
+  // empty while it plays.
+  std::string StopReason() const;
 
   Node* Root() const { return root.get(); }
   Main& GetMain() const { return *main; }
@@ -32,6 +43,9 @@ class GameScene {
   std::unique_ptr<Node> root;
   Main* main = nullptr;
   Velbo::HyperCasual::SystemService* service = nullptr;
+  Velbo::SoundManager* sound = nullptr;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   Velbo::PhysicCameraController* rig = nullptr;
+  int width = 0;
+  int height = 0;
 };
