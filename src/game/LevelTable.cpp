@@ -138,9 +138,14 @@ Level* LevelTable::InstantiateLevel(const std::shared_ptr<const Template>& prefa
     return nullptr;
   }
   Level* level = node ? node->GetComponent<Level>() : nullptr;
-  std::string fault = !node ? "" : !level ? "has no Level at its root" : CheckPlayable(*level);
-  if (!fault.empty()) {
-    Log::Error("LevelTable: the level " + prefab->File() + " " + fault + ".");
+  if (node && !level) {
+    Log::Error("LevelTable: the template " + prefab->File() + " has no Level at its root.");
+    Node::Destroy(node);
+    return nullptr;
+  }
+  // Refused like a malformed template, before anything of it starts.
+  if (std::string fault = level ? CheckPlayable(*level) : ""; !fault.empty()) {
+    Log::Exception(SerializationError(prefab->File() + ": the level cannot be played: " + fault));
     Node::Destroy(node);
     return nullptr;
   }
@@ -153,10 +158,11 @@ std::string LevelTable::CheckPlayable(const Level& level) {
   bool player = node->GetComponentInChildren<Player>(), goal = node->GetComponentInChildren<Goal>();
   // A bare stage with no course, man or goal at all is what tests and tools drive by hand.
   if (!terrain && !player && !goal) return "";
-  if (!player) return "has no Player";
-  if (!goal) return "has no Goal";
-  if (!terrain) return "has no RouteTerrain";
-  return terrain->CheckSettings();
+  if (!terrain) return "it has no RouteTerrain";
+  if (std::string fault = terrain->CheckSettings(); !fault.empty()) return fault;
+  if (!player) return "it has no Player";
+  if (!goal) return "it has no Goal";
+  return "";
 }
 
 double LevelTable::CalcRewardedValue(int levelIndex) const {
