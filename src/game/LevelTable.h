@@ -78,9 +78,9 @@ class LevelTable {
   // An instance of the template under parent, keeping its local placement; null for a null
   // template, a malformed one, or one that cannot be played (logged, see CheckPlayable).
   static Level* InstantiateLevel(const std::shared_ptr<const Template>& prefab, Node* parent);
-  // Why an instantiated level cannot be played ("" when it can): a course without a Player or a
-  // Goal, or a RouteTerrain whose settings or points are out of range. A bare stage without
-  // course, player and goal passes.
+  // Why an instantiated level cannot be played ("" when it can): no RouteTerrain, one whose
+  // settings or points are out of range, no Player, or no Goal. A bare stage without course,
+  // player and goal (what tests and tools drive by hand) passes.
   static std::string CheckPlayable(const Level& level);
   Level* InstantiateLevel(int index, Node* parent) const { return InstantiateLevel(LoadPrefab(index), parent); }
 
