@@ -78,6 +78,31 @@ bool AtomicFile::Write(const fs::path& file, const std::string& contents, std::s
   return !temp.empty() && Commit(temp, file, error);
 }
 
+fs::path AtomicFile::BackupOf(const fs::path& file) {
+  fs::path backup = file;
+  backup += ".bak";
+  return backup;
+}
+
+bool AtomicFile::WriteKeepingBackup(const fs::path& file, const std::string& contents, std::string* error) {
+  fs::path temp = WriteTemporary(file, contents, error);
+  if (temp.empty()) return false;
+  // A hard link renamed over the old backup: at every moment the backup is either the previous
+  // one or the file about to be replaced, and the file itself is never missing.
+  fs::path backup = BackupOf(file), link = backup;
+  link += kTempMarker + std::to_string(::getpid());
+  ::unlink(link.c_str());
+  if (::link(file.c_str(), link.c_str()) == 0) {
+    if (::rename(link.c_str(), backup.c_str()) != 0) ::unlink(link.c_str());
+  } else if (errno != ENOENT) {
+    // A file system without hard links: a copy, written atomically as well.
+    std::error_code ec;
+    fs::copy_file(file, link, fs::copy_options::overwrite_existing, ec);
+    if (ec || ::rename(link.c_str(), backup.c_str()) != 0) ::unlink(link.c_str());
+  }
+  return Commit(temp, file, error);
+}
+
 void AtomicFile::RemoveLeftovers(const fs::path& file) {
   std::error_code ec;
   fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();

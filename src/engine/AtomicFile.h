@@ -9,6 +9,12 @@ class AtomicFile {
   // The whole replacement; false (with the reason in `error`) when any step failed, in which
   // case the old file is untouched and the temporary one removed.
   static bool Write(const std::filesystem::path& file, const std::string& contents, std::string* error = nullptr);
+  // Write that first keeps the file being replaced as BackupOf(file), so that the previous good
+  // contents survive a new file that turns out unreadable. A failed backup is not an error.
+  static bool WriteKeepingBackup(const std::filesystem::path& file, const std::string& contents,
+                                 std::string* error = nullptr);
+  // "<file>.bak": the contents before the last WriteKeepingBackup.
+  static std::filesystem::path BackupOf(const std::filesystem::path& file);
 
   // The two halves of Write, separate so that a crash between them can be reproduced.
   // WriteTemporary returns the temporary file's path, empty on failure.

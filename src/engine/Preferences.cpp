@@ -39,33 +39,52 @@ bool Preferences::SaveShared() { return !SharedSlot() || SharedSlot()->Save(); }
 
 void Preferences::ResetShared() { SharedSlot().reset(); }
 
-void Preferences::Load() {
-  // Leftovers of a save that was cut short; the file itself is still the last complete one.
-  AtomicFile::RemoveLeftovers(file);
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return;
+namespace {
+// The JSON object in `file`; false with the reason when it cannot be read or is no object.
+bool ReadObject(const fs::path& file, Json& out, std::string& reason) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
-  std::string reason;
   if (!in && !in.eof()) {
     reason = "cannot be read";
-  } else {
-    try {
-      Json parsed = Json::parse(ss.str());
-      if (parsed.is_object()) {
-        values = std::move(parsed);
-        return;
-      }
-      reason = std::string("holds ") + parsed.type_name() + " instead of an object";
-    } catch (const Json::parse_error& e) {
-      reason = e.what();
-    }
+    return false;
   }
+  try {
+    Json parsed = ParseJsonText(ss.str(), file.string());
+    if (parsed.is_object()) {
+      out = std::move(parsed);
+      return true;
+    }
+    reason = std::string("holds ") + parsed.type_name() + " instead of an object";
+  } catch (const SerializationError& e) {
+    reason = e.what();
+  }
+  return false;
+}
+}  // namespace
+
+void Preferences::Load() {
+  // Leftovers of a save that was cut short; the file itself is still the last complete one.
+  AtomicFile::RemoveLeftovers(file);
+  AtomicFile::RemoveLeftovers(AtomicFile::BackupOf(file));
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  std::string reason;
+  if (ReadObject(file, values, reason)) return;
   // Keep the unreadable file for inspection instead of overwriting it at the next save.
   fs::path kept = file;
   kept += ".corrupt-" + UtcStamp();
   fs::rename(file, kept, ec);
+  fs::path backup = AtomicFile::BackupOf(file);
+  std::string backupReason;
+  if (fs::exists(backup, ec) && ReadObject(backup, values, backupReason)) {
+    // The next save writes the backup's contents back as the file.
+    dirty = true;
+    Log::Error("Preferences file " + file.string() + " is unreadable (" + reason + "); kept as " +
+               kept.filename().string() + ", starting from the previous save " + backup.filename().string());
+    return;
+  }
+  values = Json::object();
   Log::Error("Preferences file " + file.string() + " is unreadable (" + reason + "); kept as " +
              kept.filename().string() + ", starting with empty preferences");
 }
@@ -118,7 +137,10 @@ bool Preferences::Save() {
   if (!dirty && fs::exists(file, ec)) return true;
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
   std::string error;
-  if (!AtomicFile::Write(file, values.dump(1, '\t'), &error)) {
+  // A string that is not UTF-8 has no JSON form: its bad bytes are written as U+FFFD, so that one
+  // such value can neither stop every later save nor leave a file that cannot be read.
+  std::string text = values.dump(1, '\t', false, Json::error_handler_t::replace);
+  if (!AtomicFile::WriteKeepingBackup(file, text, &error)) {
     Log::Error("Preferences not saved: " + error);
     return false;
   }

@@ -12,7 +12,8 @@ class Preferences {
   static constexpr const char* kFileName = "prefs.json";
 
   // Loads `file` when it exists. An unreadable file is kept beside it as
-  // "<name>.corrupt-<UTC time>", logged as an error, and the store starts empty.
+  // "<name>.corrupt-<UTC time>" and logged as an error (naming the file and the reason); the store
+  // then starts from the previous save kept as "<name>.bak" when that is readable, else empty.
   explicit Preferences(std::filesystem::path file);
 
   // The store in DataDirectory::Path(), opened on first use.
@@ -33,8 +34,8 @@ class Preferences {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes the store now if it changed since the last save; false (logged) when writing failed,
-  // in which case the previous file stays as it was.
+  // Writes the store now if it changed since the last save, keeping the file it replaces as
+  // "<name>.bak"; false (logged) when writing failed, in which case the previous file stays as it was.
   bool Save();
   const std::filesystem::path& File() const { return file; }
 

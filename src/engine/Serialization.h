@@ -98,6 +98,14 @@ inline double FloatToJsonDouble(float f) {
 inline const char* JsonTypeName(const Json& j) { return j.type_name(); }
 }  // namespace serialization_detail
 
+// Deepest nesting of arrays and objects that a document may have. Reading and writing a tree
+// recurse once per level, so a hostile file with thousands of levels would overflow the stack.
+constexpr int kMaxJsonDepth = 256;
+
+// Parses JSON text named `file` (for messages). Any fault (bad syntax, a number beyond the
+// double range, nesting deeper than kMaxJsonDepth) raises SerializationError naming the file.
+Json ParseJsonText(const std::string& text, const std::string& file);
+
 // Reads one JSON object into Fields(); it refers to `json`, which must outlive it.
 class FieldReader {
  public:
@@ -129,16 +137,14 @@ class FieldReader {
       out = v.get<bool>();
     } else if constexpr (std::is_enum_v<T>) {
       if (!v.is_number_integer()) Expect(at, "an integer", v);
-      out = (T)v.get<std::underlying_type_t<T>>();
+      out = (T)ReadInteger<std::underlying_type_t<T>>(v, at);
     } else if constexpr (std::is_integral_v<T>) {
       if (!v.is_number()) Expect(at, "an integer", v);
-      out = v.is_number_float() ? (T)std::llround(v.get<double>()) : v.get<T>();
+      out = ReadInteger<T>(v, at);
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!v.is_number()) Expect(at, "a number", v);
-      double d = v.get<double>();
-      // A double beyond the float range would be an undefined conversion.
-      if (std::is_same_v<T, float> && std::fabs(d) > std::numeric_limits<float>::max()) Fail(at, "number out of range");
-      out = (T)d;
+      if constexpr (std::is_same_v<T, float>) out = ToFloat(v, at);
+      else out = (T)v.get<double>();
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!v.is_string()) Expect(at, "a string", v);
       out = v.get<std::string>();
@@ -186,12 +192,38 @@ class FieldReader {
   }
 
  private:
+  // A number outside T's range (or a fraction too large for it) would be an undefined conversion.
+  template <class T>
+  T ReadInteger(const Json& v, const std::string& at) const {
+    using L = std::numeric_limits<T>;
+    if (v.is_number_unsigned()) {
+      auto u = v.get<uint64_t>();
+      if (u > (uint64_t)L::max()) Fail(at, "integer " + v.dump() + " out of range");
+      return (T)u;
+    }
+    if (v.is_number_integer()) {
+      auto i = v.get<int64_t>();
+      if ((L::is_signed && i < (int64_t)L::min()) || (!L::is_signed && i < 0) ||
+          (i > 0 && (uint64_t)i > (uint64_t)L::max()))
+        Fail(at, "integer " + v.dump() + " out of range");
+      return (T)i;
+    }
+    double d = std::round(v.get<double>());
+    if (!(d >= (double)L::min() && d <= (double)L::max())) Fail(at, "integer " + v.dump() + " out of range");
+    return (T)d;
+  }
   [[noreturn]] void Expect(const std::string& at, const char* what, const Json& v) const {
     Fail(at, std::string("expected ") + what + ", got " + serialization_detail::JsonTypeName(v));
   }
+  // A double beyond the float range would be an undefined conversion. Up to the midpoint above
+  // the largest float it rounds to that float: the shortest text of FLT_MAX reads back as such.
   float ToFloat(const Json& v, const std::string& at) const {
     double d = v.get<double>();
-    if (std::fabs(d) > std::numeric_limits<float>::max()) Fail(at, "number out of range");
+    constexpr double kRoundsToMax = 0x1.ffffffp127;
+    if (std::fabs(d) > std::numeric_limits<float>::max()) {
+      if (!(std::fabs(d) < kRoundsToMax)) Fail(at, "number out of range");
+      return std::copysign(std::numeric_limits<float>::max(), (float)(d > 0 ? 1 : -1));
+    }
     return (float)d;
   }
   void ReadFloats(const Json& v, const std::string& at, std::initializer_list<const char*> keys,
@@ -301,19 +333,41 @@ class FieldReader {
   std::string where;
 };
 
+// Writes Fields() into a JSON object. JSON has no infinities or NaN, and the reader would refuse
+// whatever stood for them, so such a number raises SerializationError (naming the key) instead of
+// being written: the caller keeps its previous, readable text. Copies made in memory are exempt.
 class FieldWriter {
  public:
-  explicit FieldWriter(const ReferenceContext* context = nullptr) : ctx(context), j(Json::object()) {}
+  explicit FieldWriter(const ReferenceContext* context = nullptr, std::string where = "")
+      : ctx(context), where(std::move(where)), j(Json::object()) {}
 
   template <class T>
   void operator()(const char* key, const T& value) {
-    j[key] = Write(value);
+    j[key] = Write(value, where.empty() ? std::string(key) : where + "." + key);
   }
   Json& Document() { return j; }
   const ReferenceContext* Context() const { return ctx; }
 
   template <class T>
-  Json Write(const T& v) const {
+  Json Write(const T& v, const std::string& at = "") const {
+    // A copy made in memory (Clone) is never written out: it copies such numbers as they are.
+    const bool inMemory = ctx && ctx->byTreeOrder;
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!std::isfinite(v) && !inMemory) FailNotFinite(at);
+    } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+                         std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>) {
+      Json o = WriteValue(v, at);
+      if (inMemory) return o;
+      for (auto& [k, e] : o.items())
+        if (!std::isfinite(e.template get<double>())) FailNotFinite(at + "." + k);
+      return o;
+    }
+    return WriteValue(v, at);
+  }
+
+ private:
+  template <class T>
+  Json WriteValue(const T& v, const std::string& at) const {
     using serialization_detail::FloatToJsonDouble;
     if constexpr (std::is_same_v<T, bool>) {
       return v;
@@ -344,10 +398,10 @@ class FieldWriter {
     } else if constexpr (std::is_same_v<T, Color32>) {
       return Json{{"r", v.r}, {"g", v.g}, {"b", v.b}, {"a", v.a}};
     } else if constexpr (HasCustomJson<T>) {
-      FieldWriter sub(ctx);
+      FieldWriter sub(ctx, at);
       return v.WriteJson(sub);
     } else if constexpr (HasFields<T>) {
-      FieldWriter sub(ctx);
+      FieldWriter sub(ctx, at);
       const_cast<T&>(v).Fields(sub);
       return sub.j;
     } else if constexpr (std::is_same_v<T, Node*>) {
@@ -369,18 +423,21 @@ class FieldWriter {
     } else if constexpr (requires { typename T::value_type; v.begin(); v.size(); } &&
                          !requires { typename T::mapped_type; }) {
       Json a = Json::array();
-      for (auto& e : v) a.push_back(Write(e));
+      size_t i = 0;
+      for (auto& e : v) a.push_back(Write(e, at + "[" + std::to_string(i++) + "]"));
       return a;
     } else if constexpr (requires { typename T::mapped_type; }) {
       Json o = Json::object();
-      for (auto& [k, e] : v) o[k] = Write(e);
+      for (auto& [k, e] : v) o[k] = Write(e, at + "." + k);
       return o;
     } else {
       static_assert(sizeof(T) == 0, "type is not serialisable");
     }
   }
 
- private:
+  [[noreturn]] static void FailNotFinite(const std::string& at) {
+    throw SerializationError("key '" + at + "': a number that is not finite cannot be written");
+  }
   Json NodeRef(Node* n) const {
     if (!n) return nullptr;
     if (ctx && ctx->byTreeOrder)
@@ -391,6 +448,7 @@ class FieldWriter {
   }
 
   const ReferenceContext* ctx;
+  std::string where;
   Json j;
 };
 

@@ -200,11 +200,7 @@ Json WriteNode(const Node& n, const ReferenceContext& ctx) {
 Template::Template(Json doc, std::string f) : document(std::move(doc)), file(std::move(f)) {}
 
 Template Template::Parse(const std::string& text, const std::string& file) {
-  try {
-    return Template(Json::parse(text), file);
-  } catch (const Json::parse_error& e) {
-    throw SerializationError(file + ": not valid JSON: " + e.what());
-  }
+  return Template(ParseJsonText(text, file), file);
 }
 
 std::unique_ptr<Node> Template::Build() const {

@@ -6,16 +6,17 @@ bool UserDataStore::Read(float defaultUrpDpi) {
   bool stored = Prefs().HasKey(Key);
   std::string text = Prefs().GetString(Key, "");
   Log::Info("SaveData: " + text);
+  std::string salvagedUserData;
   if (!text.empty()) {
     try {
-      Json json = Json::parse(text);
+      Json json = ParseJsonText(text, Key);
+      if (auto it = json.is_object() ? json.find("userData") : json.end(); it != json.end() && it->is_string())
+        salvagedUserData = it->get<std::string>();
       if (!json.is_null()) {
         if (!json.is_object()) throw SerializationError("SystemService.SaveData: the record is not a JSON object");
-        // Older writers stored absent strings as null; they read as empty.
-        for (const char* key : {"firstOpenTime", "userData"}) {
-          auto it = json.find(key);
-          if (it != json.end() && it->is_null()) json.erase(it);
-        }
+        // Older writers stored absent strings, and numbers that were not finite, as null; they
+        // read as absent.
+        RemoveNulls(json);
         SystemServiceSaveData read;
         FromJson(json, read, "SystemService.SaveData");
         read.ApplyReadFixUps(defaultUrpDpi);
@@ -28,12 +29,44 @@ bool UserDataStore::Read(float defaultUrpDpi) {
   }
   if (stored) KeepUnreadable(UnreadableRecordKey, text);
   record = SystemServiceSaveData(defaultUrpDpi, false);
+  // The game's progress is its own record: a fault elsewhere in the service's record must not
+  // take it along.
+  if (!salvagedUserData.empty()) {
+    record.userData = std::move(salvagedUserData);
+    Log::Warning("SystemService: the game's data is kept from the unreadable record.");
+  }
   return false;
 }
 
 bool UserDataStore::Save() {
-  Prefs().SetString(Key, ToJson(record).dump());
+  std::string text;
+  try {
+    text = ToJson(record).dump();
+  } catch (const std::exception& e) {
+    // A value with no JSON form (a number that is not finite): the stored record stays as it was.
+    Log::Exception(e);
+    return false;
+  }
+  Prefs().SetString(Key, text);
   return Prefs().Save();
+}
+
+bool UserDataStore::RemoveNulls(Json& json) {
+  bool removed = false;
+  if (json.is_object()) {
+    for (auto it = json.begin(); it != json.end();) {
+      if (it->is_null()) {
+        it = json.erase(it);
+        removed = true;
+      } else {
+        removed |= RemoveNulls(*it);
+        ++it;
+      }
+    }
+  } else if (json.is_array()) {
+    for (Json& e : json) removed |= RemoveNulls(e);
+  }
+  return removed;
 }
 
 void UserDataStore::KeepUnreadable(const char* backupKey, const std::string& text) {

@@ -37,7 +37,7 @@ class UserDataStore {
     std::string text;
     try {
       FieldWriter writer;
-      text = writer.Write(data).dump();
+      text = writer.Write(data, "userData").dump();
     } catch (const std::exception& e) {
       Log::Exception(e);
       return false;
@@ -50,23 +50,40 @@ class UserDataStore {
   template <class T>
   T LoadUserData() {
     if (record.userData.empty()) return T();
+    Json json;
     try {
-      Json json = Json::parse(record.userData);
+      json = ParseJsonText(record.userData, std::string(Key) + " userData");
       if (json.is_null()) return T();
-      T data;
-      FieldReader reader(json);
-      reader.Read(json, data, "userData");
-      return data;
+      return ReadUserData<T>(json);
     } catch (const std::exception& e) {
       Log::Exception(e);
-      KeepUnreadable(UnreadableUserDataKey, record.userData);
     }
+    // Earlier versions wrote a number that was not finite as null, which no reader takes: such
+    // a value counts as absent (the default), so that the rest of the progress survives.
+    if (RemoveNulls(json)) {
+      try {
+        T data = ReadUserData<T>(json);
+        Log::Warning("SystemService: userData read with its null values taken as absent.");
+        return data;
+      } catch (const std::exception&) {
+      }
+    }
+    KeepUnreadable(UnreadableUserDataKey, record.userData);
     return T();
   }
 
   bool HasUserData() const { return !record.userData.empty(); }
 
  private:
+  template <class T>
+  static T ReadUserData(const Json& json) {
+    T data;
+    FieldReader reader(json);
+    reader.Read(json, data, "userData");
+    return data;
+  }
+  // Erases every null member of the objects in `json`; true when there was one.
+  static bool RemoveNulls(Json& json);
   void KeepUnreadable(const char* backupKey, const std::string& text);
 
   Preferences* preferences;

@@ -35,9 +35,14 @@ class LevelTable {
 
   // The table at "LevelTables/" + name; null when there is none or it cannot be used (logged).
   static std::unique_ptr<LevelTable> Load(const std::string& name);
-  // A table from its JSON text; null (logged) when the text is empty, malformed, or lists no
-  // levels or no men.
-  static std::unique_ptr<LevelTable> Parse(const std::string& text);
+  // A table from its JSON text; null (logged, naming `file`, the key and the reason) when the text
+  // is empty, malformed, holds a number outside its allowed range, or lists no levels or no men.
+  static std::unique_ptr<LevelTable> Parse(const std::string& text, const std::string& file = "LevelTable");
+
+  // Bounds of the economy's constants, so that no reward or price can overflow to infinity.
+  static constexpr double kMaxInflationRatio = 10;
+  static constexpr double kMaxMoneyMultiplier = 1e6;
+  static constexpr double kMaxTimeScale = 100;
 
   int Count() const { return (int)levelNames.size(); }
   const std::string& RootPath() const { return rootPath; }
@@ -71,8 +76,12 @@ class LevelTable {
   // The level template at index; null (logged) when it is missing or malformed.
   std::shared_ptr<const Template> LoadPrefab(int index) const;
   // An instance of the template under parent, keeping its local placement; null for a null
-  // template or one whose root carries no Level (logged).
+  // template, a malformed one, or one that cannot be played (logged, see CheckPlayable).
   static Level* InstantiateLevel(const std::shared_ptr<const Template>& prefab, Node* parent);
+  // Why an instantiated level cannot be played ("" when it can): no RouteTerrain, one whose
+  // settings or points are out of range, no Player, or no Goal. A bare stage without course,
+  // player and goal (what tests and tools drive by hand) passes.
+  static std::string CheckPlayable(const Level& level);
   Level* InstantiateLevel(int index, Node* parent) const { return InstantiateLevel(LoadPrefab(index), parent); }
 
   // Money that one rewarded advertisement is worth at a (frontier) level index.
@@ -105,6 +114,8 @@ class LevelTable {
   }
 
  private:
+  // Throws SerializationError naming the file, the key, the value and the allowed range.
+  void Validate(const std::string& file) const;
   bool CanBuyOnlyByRewarded(double price, const SaveData& saveData, double rewardedValueMultiplier) const;
   int NormalizeLevelIndex(int index) const;
   const Man* FindMan(const std::string& name) const;

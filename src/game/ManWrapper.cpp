@@ -7,8 +7,15 @@
 bool ManWrapper::StartMan(IManLevel* level, const std::string& manName, const Man::Materials* materials,
                           std::optional<Vector3> color) {
   man = nullptr;
-  std::shared_ptr<const Template> tpl = Man::Load(manName);
-  Node* root = tpl ? Instantiate(*tpl, GetNode()) : nullptr;
+  Node* root = nullptr;
+  try {
+    std::shared_ptr<const Template> tpl = Man::Load(manName);
+    root = tpl ? Instantiate(*tpl, GetNode()) : nullptr;
+  } catch (const std::exception& e) {
+    // A malformed man template (its file, key and reason are in the message) is a man that
+    // cannot be loaded, not the end of the level.
+    Log::Exception(e);
+  }
   Man* made = root ? root->GetComponent<Man>() : nullptr;
   if (!made) {
     if (root) Node::Destroy(root);

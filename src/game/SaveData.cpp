@@ -1,12 +1,32 @@
 #include "game/SaveData.h"
 
+#include <cmath>
+#include <limits>
+
+#include "engine/Log.h"
+
 const std::vector<SaveData::Man>& SaveData::Men() {
   if (!men.list) men.list.emplace();
   return *men.list;
 }
 
+void SaveData::IncrementLevelIndex() {
+  if (levelIndex < std::numeric_limits<int>::max()) ++levelIndex;
+}
+
+void SaveData::AddMoney(double value) {
+  double sum = money + value;
+  if (!std::isfinite(sum)) {
+    Log::Error("SaveData: adding " + std::to_string(value) + " to the money would not give a finite amount; kept " +
+               std::to_string(money));
+    return;
+  }
+  money = sum;
+}
+
 bool SaveData::SpendMoney(double value) {
-  if (value > money) return false;
+  // Written so that NaN fails too.
+  if (!(value <= money) || !std::isfinite(money - value)) return false;
   money -= value;
   return true;
 }

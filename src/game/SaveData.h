@@ -94,9 +94,11 @@ class SaveData {
   // The stored item entries as they are (no legacy conversion); null when nothing was ever unveiled.
   const std::optional<std::vector<ItemState>>& ItemStates() const { return items.list; }
 
-  void IncrementLevelIndex() { ++levelIndex; }
+  void IncrementLevelIndex();
   void OverrideLevelIndex(int value) { levelIndex = value; }
-  void AddMoney(double value) { money += value; }
+  // Money stays a finite number: a change that would make it infinite or NaN (from a table with
+  // absurd numbers) is refused, logged, and the last finite amount kept, so the save stays readable.
+  void AddMoney(double value);
   bool SpendMoney(double value);
 
   void UnveilMan(const std::string& name);

@@ -3,9 +3,11 @@
 // caches that make every signed distance and interpolated vertex once, and the keyed tables
 // through which the pieces find the copies they already made.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Vector3.h"
+#include "mesh/CutBounds.h"
 #include "mesh/Face.h"
 #include "mesh/FlatHashMap.h"
 #include "mesh/HalfEdge.h"
@@ -155,6 +157,12 @@ class CutData {
   // Sizes the pieces' tables for every key made so far; the pieces are still empty, or their
   // positions have no key.
   void SizeTables(const Model& frontModel, const Model& backModel);
+
+  // The walk bounds of the cut in progress.
+  CutBounds bounds;
+  // Front parts of crossed faces that failed validation in this cut, and the first one's dump.
+  int badFrontFaces = 0;
+  std::string firstBadFrontFace;
 
   std::vector<HalfEdge*> faceEdges;
   std::vector<Vertex*> faceVertices;

@@ -117,8 +117,11 @@ class Model {
   // in the plane are capped along with the section. The pieces find their copies of source
   // vertices through the cut's tables: GetOrCreateVertexCopy on a piece knows only the cap
   // vertices.
+  // A tripped bound raises CutBounds::Exceeded (a std::runtime_error with the same texts); `bounds`
+  // lifts them for offline use. Front parts of crossed faces that fail validation (slivers) are
+  // logged once per cut, with their count and the first one's dump.
   void Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
-           Vector2 cutFaceUvCenter, float cutFaceUvScale) const;
+           Vector2 cutFaceUvCenter, float cutFaceUvScale, const CutBounds& bounds = CutBounds()) const;
 
  private:
   friend class Face;

@@ -10,22 +10,25 @@
 #include "mesh/Model.h"
 
 namespace {
-constexpr int MaxFaceWalk = 9999;
-constexpr int MaxRotationSteps = 1000;
-constexpr int MaxLoopsPerPiece = 100;
-constexpr int MaxCarvings = 999;
 // A corner this close to the line through its neighbours counts as straight (model units): the
 // near-equality distance of positions, below which validation calls two points the same.
 constexpr float StraightCornerHeight = 1e-5f;
+
+CutBounds::Exceeded FaceWalkExceeded(const CutData& cutData) {
+  return CutBounds::Exceeded("BAKANA", std::to_string(cutData.bounds.faceWalk) + " corners per face walk");
+}
 }  // namespace
 
 void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorrelance, int cutFacePrimitiveListIndex,
-                Vector2 cutFaceUvCenter, float cutFaceUvScale) const {
+                Vector2 cutFaceUvCenter, float cutFaceUvScale, const CutBounds& bounds) const {
   using Side = CutData::Side;
   const float t = onPlaneTorrelance;
   CutData::Lease lease;
   CutData& cutData = *lease;
   cutData.Bind(*this, plane);
+  cutData.bounds = bounds;
+  cutData.badFrontFaces = 0;
+  cutData.firstBadFrontFace.clear();
 
   // Step 1: the side of every face and, for each face with corners on both sides, where it
   // crosses. Knowing every face's side before building lets twins be paired without hashing, and
@@ -151,13 +154,19 @@ void Model::Cut(Model& front, Model& back, const Plane& plane, float onPlaneTorr
         };
         if (!e->Pair() && on(e) && on(e->Next())) edges.Add(e);
       });
-    for (int loop = 0; loop < MaxLoopsPerPiece && !edges.Empty(); ++loop)
+    for (int loop = 0; loop < cutData.bounds.loopsPerPiece && !edges.Empty(); ++loop)
       piece.AddCutFace(cutData, plane, t, cutFaceUvCenter, cutFaceUvScale, cutFacePrimitiveListIndex, edges, tables,
                        againstPlane);
-    if (!edges.Empty()) throw std::runtime_error("Infinite loop");
+    if (!edges.Empty())
+      throw CutBounds::Exceeded("Infinite loop", std::to_string(cutData.bounds.loopsPerPiece) + " section loops per piece");
   };
   cap(front, cutData.frontCutEdges, cutData.front, true);
   cap(back, cutData.backCutEdges, cutData.back, false);
+  // Once per cut rather than once per face: a large mesh can have thousands of such slivers.
+  if (cutData.badFrontFaces > 0)
+    Log::Info(MeshText::Cat({"Cut: ", std::to_string(cutData.badFrontFaces),
+                             " front part(s) of crossed faces did not validate (slivers); the first:\n",
+                             cutData.firstBadFrontFace}));
 }
 
 CutData::Crossing Model::FindCrossing(const Face& srcFace, float t, CutData& cutData) {
@@ -227,7 +236,7 @@ void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFa
     int walked = 0;
     HalfEdge* e = c.entry->Next();
     for (;;) {
-      if (++walked > MaxFaceWalk) throw std::runtime_error("BAKANA");
+      if (++walked > cutData.bounds.faceWalk) throw FaceWalkExceeded(cutData);
       corners.push_back(e->Begin());
       if (e == c.exit) break;
       e = e->Next();
@@ -243,7 +252,7 @@ void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFa
     int walked = 0;
     HalfEdge* e = c.exit->Next();
     for (;;) {
-      if (++walked > MaxFaceWalk) throw std::runtime_error("BAKANA");
+      if (++walked > cutData.bounds.faceWalk) throw FaceWalkExceeded(cutData);
       corners.push_back(e->Begin());
       if (e == c.entry) break;
       e = e->Next();
@@ -253,7 +262,7 @@ void Model::CutFaceConvex(Model& frontModel, Model& backModel, const Face& srcFa
   Face* frontFace = frontModel.AddCutPart(srcFace, cutData, cutData.front, cutData.frontCutEdges);
 
   if (frontFace && (!frontFace->Validate() || (!frontFace->IsConvex() && frontFace->IsDegenerated())))
-    Log::Info(frontFace->Dump());
+    if (cutData.badFrontFaces++ == 0) cutData.firstBadFrontFace = frontFace->Dump();
 }
 
 Face* Model::AddCutPart(const Face& srcFace, CutData& cutData, CutData::Piece& piece, CutData::EdgeSet& cutEdges) {
@@ -401,7 +410,9 @@ bool Model::FindCutEdgeLoop(CutData& cutData, const Plane& plane, float t, CutDa
     e = e->Next();
     HalfEdge* rotationStart = e;
     while (e->Pair()) {
-      if (rotations >= MaxRotationSteps) throw std::runtime_error("Infinite loop detected.");
+      if (rotations >= cutData.bounds.rotationSteps)
+        throw CutBounds::Exceeded("Infinite loop detected.",
+                                  std::to_string(cutData.bounds.rotationSteps) + " rotation steps per section loop");
       ++rotations;
       e = e->Pair()->Next();
       if (e == rotationStart) {
@@ -469,7 +480,8 @@ void Model::DivideToConvex(Face* face, CutData& cutData) {
   }
   int start = 0;  // the array place of the face's first edge
   for (int carvings = 0; face->EdgeCount() > 3; ++carvings) {
-    if (carvings >= MaxCarvings) throw std::runtime_error("Infinite loop");
+    if (carvings >= cutData.bounds.carvings)
+      throw CutBounds::Exceeded("Infinite loop", std::to_string(cutData.bounds.carvings) + " carvings per cap");
     int removed = CarveTriangleFrom(face, cutData, start);
     if (removed < 0) break;
     edges.erase(edges.begin() + removed);

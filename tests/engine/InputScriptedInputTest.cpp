@@ -36,7 +36,7 @@ std::string ErrorOf(const std::string& text) {
 
 TEST_F(ScriptedInputTest, MalformedScriptsAreRejectedWithTheirFault) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
@@ -57,6 +57,11 @@ TEST_F(ScriptedInputTest, MalformedScriptsAreRejectedWithTheirFault) {
       {R"({"events": [{"t": 0, "type": "down", "x": 0, "y": 0}, {"t": 1, "type": "down", "x": 0, "y": 0}]})",
        "\"down\" of finger 0, which is already down"},
       {R"({"mouse": true, "events": [{"t": 1, "type": "up"}]})", "\"up\" of the mouse button, which is not down"},
+      // Far off the screen, the pixel arithmetic would overflow.
+      {R"({"events": [{"t": 0, "type": "down", "x": 1e300, "y": 0}]})", "\"x\" must be a number from -100 to 100"},
+      {R"({"events": [{"t": 0, "type": "down", "x": 0, "y": -101}]})", "\"y\" must be a number from -100 to 100"},
+      {R"({"events": [{"t": 1e309}]})", "bad.json: not valid JSON"},
+      {"{\"events\": " + std::string(300, '[') + std::string(300, ']') + "}", "bad.json: arrays and objects nested deeper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

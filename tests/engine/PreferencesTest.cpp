@@ -140,3 +140,57 @@ TEST_F(PreferencesTest, TheDataFolderFollowsTheOptionThenXdgThenHome) {
   Preferences::ResetShared();
   DataDirectory::Set({});
 }
+
+TEST_F(PreferencesTest, AnUnreadableFileNamesItselfAndTheGameStartsFromThePreviousSave) {
+  const std::string faults[] = {
+      "1e309",                                           // beyond the range of a double
+      R"({"levelIndex": 1e309})",
+      std::string(300, '[') + std::string(300, ']'),    // nesting deeper than the limit
+      "{\"a\": " + std::string(300, '{') + std::string(300, '}') + "}",
+      "{\"levelIndex\": 3",
+  };
+  for (const std::string& text : faults) {
+    SCOPED_TRACE(text.substr(0, 40));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      Preferences p(file);
+      p.SetInt("levelIndex", 4);
+      ASSERT_TRUE(p.Save());
+      p.SetInt("levelIndex", 5);
+      ASSERT_TRUE(p.Save());
+    }
+    // The file that a save replaced is kept as the backup.
+    EXPECT_EQ(Preferences(AtomicFile::BackupOf(file)).GetInt("levelIndex"), 4);
+    WriteRaw(file, text);
+    LogCapture log;
+    Preferences p(file);
+    EXPECT_EQ(p.GetInt("levelIndex"), 4);
+    EXPECT_TRUE(log.Contains("Preferences file " + file.string() + " is unreadable", LogType::Error));
+    EXPECT_TRUE(log.Contains("starting from the previous save prefs.json.bak", LogType::Error));
+    EXPECT_EQ(CountFiles(".corrupt-"), 1);
+    // The next save writes the recovered values back as the file; the backup stays good.
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(Preferences(file).GetInt("levelIndex"), 4);
+    EXPECT_EQ(Preferences(AtomicFile::BackupOf(file)).GetInt("levelIndex"), 4);
+  }
+}
+
+TEST_F(PreferencesTest, AnUnreadableBackupLeavesTheStoreEmpty) {
+  WriteRaw(file, "{");
+  WriteRaw(AtomicFile::BackupOf(file), "[");
+  LogCapture log;
+  Preferences p(file);
+  EXPECT_FALSE(p.HasKey("levelIndex"));
+  EXPECT_TRUE(log.Contains("starting with empty preferences", LogType::Error));
+}
+
+TEST_F(PreferencesTest, AStringThatIsNotUtf8IsSavedReadably) {
+  Preferences p(file);
+  p.SetString("name", "ok\xff");
+  p.SetInt("levelIndex", 2);
+  ASSERT_TRUE(p.Save());
+  Preferences reread(file);
+  EXPECT_EQ(reread.GetString("name"), "ok\xef\xbf\xbd");
+  EXPECT_EQ(reread.GetInt("levelIndex"), 2);
+}

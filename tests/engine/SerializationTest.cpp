@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "engine/Serialization.h"
 
@@ -111,4 +112,98 @@ TEST(Serialization, OutOfRangeNumbersAreErrorsNotConversions) {
   EXPECT_THROW(FromJson(Json::parse(R"({"c": {"g": -1}})"), t), SerializationError);
   FromJson(Json::parse(R"({"c": {"r": 255, "a": 0}})"), t);
   EXPECT_EQ(t.c, Color32(255, 2, 3, 0));
+}
+
+namespace {
+std::string Nested(int depth, const char* open, const char* close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += "1";
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+std::string ErrorOfParse(const std::string& text) {
+  try {
+    ParseJsonText(text, "Some/File");
+  } catch (const SerializationError& e) {
+    return e.what();
+  }
+  return "";
+}
+}  // namespace
+
+TEST(Serialization, ParsingRefusesDeepNestingAndHugeNumbersNamingTheFile) {
+  // Just over the limit, for arrays, objects and a mix; brackets inside strings do not count.
+  EXPECT_NO_THROW(ParseJsonText(Nested(kMaxJsonDepth, "[", "]"), "f"));
+  EXPECT_NO_THROW(ParseJsonText("[\"" + std::string(1000, '[') + "\"]", "f"));
+  EXPECT_NO_THROW(ParseJsonText("[\"\\\"" + std::string(1000, '{') + "\"]", "f"));
+  for (const std::string& text : {Nested(kMaxJsonDepth + 1, "[", "]"), Nested(kMaxJsonDepth + 1, "{\"a\":", "}"),
+                                   Nested(kMaxJsonDepth / 2 + 1, "{\"c\":[", "]}")}) {
+    std::string error = ErrorOfParse(text);
+    EXPECT_NE(error.find("Some/File: arrays and objects nested deeper than 256"), std::string::npos) << error;
+  }
+  for (const char* text : {"1e309", R"({"money": -1e400})", "{", ""}) {
+    std::string error = ErrorOfParse(text);
+    EXPECT_EQ(error.rfind("Some/File: not valid JSON", 0), 0u) << text << ": " << error;
+  }
+}
+
+TEST(Serialization, IntegersOutsideTheirTypeAreErrors) {
+  for (const char* text : {R"({"inner": {"count": 1e30}})", R"({"inner": {"count": 3000000000}})",
+                           R"({"inner": {"count": -3000000000}})", R"({"inner": {"count": 18446744073709551615}})",
+                           R"({"mode": 99999999999})"}) {
+    Settings s;
+    try {
+      FromJson(Json::parse(text), s);
+      ADD_FAILURE() << text;
+    } catch (const SerializationError& e) {
+      EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+    }
+  }
+  Settings s;
+  FromJson(Json::parse(R"({"inner": {"count": -2147483648}})"), s);
+  EXPECT_EQ(s.inner.count, INT32_MIN);
+  FromJson(Json::parse(R"({"inner": {"count": 7.6}})"), s);
+  EXPECT_EQ(s.inner.count, 8);
+}
+
+TEST(Serialization, NumbersThatAreNotFiniteAreRefusedOnWritingWithTheirKey) {
+  struct Case {
+    void (*spoil)(Settings&);
+    const char* key;
+  };
+  const Case cases[] = {
+      {[](Settings& s) { s.price = INFINITY; }, "key 'price'"},
+      {[](Settings& s) { s.speed = NAN; }, "key 'speed'"},
+      {[](Settings& s) { s.offset.y = -INFINITY; }, "key 'offset.y'"},
+      {[](Settings& s) { s.tint.a = NAN; }, "key 'tint.a'"},
+      {[](Settings& s) { s.list = {Inner(), Inner()}, s.list[1].values = {0, NAN}; }, "key 'list[1].values[1]'"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    c.spoil(s);
+    try {
+      ToJson(s);
+      ADD_FAILURE() << c.key;
+    } catch (const SerializationError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
+    }
+  }
+  // A copy made in memory (Clone) carries them over as they are.
+  ReferenceContext copy;
+  copy.byTreeOrder = true;
+  FieldWriter w(&copy);
+  Settings odd;
+  odd.speed = NAN;
+  odd.offset.x = INFINITY;
+  EXPECT_NO_THROW(odd.Fields(w));
+  EXPECT_TRUE(std::isnan(w.Document()["speed"].get<double>()));
+  // The largest finite numbers are written and read back.
+  Settings big;
+  big.price = DBL_MAX;
+  big.speed = -FLT_MAX;
+  Settings back;
+  FromJson(ParseJsonText(ToJson(big).dump(), "f"), back);
+  EXPECT_EQ(back.price, DBL_MAX);
+  EXPECT_EQ(back.speed, -FLT_MAX);
 }

@@ -290,3 +290,27 @@ TEST_F(TemplateTest, ATemplateCannotNameAnAddress) {
   EXPECT_THROW(Instantiate(position, &scene), SerializationError);
   EXPECT_EQ(scene.ChildCount(), 0);
 }
+
+TEST_F(TemplateTest, DeepChainsOfChildrenAndHugeNumbersAreRefusedNamingTheFile) {
+  // Each level of children is an array and an object: the deepest allowed chain still builds.
+  auto chain = [](int levels) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += R"({"name": "n", "children": [)";
+    s += "{}";
+    for (int i = 0; i < levels; ++i) s += "]}";
+    return s;
+  };
+  int allowed = (kMaxJsonDepth - 1) / 2;
+  Node* built = Instantiate(Template::Parse(chain(allowed), "Test/Deep"), &scene);
+  ASSERT_TRUE(built);
+  Node::Destroy(built);
+  Node::FlushDestroyed();
+  for (const std::string& text : {chain(allowed + 1), std::string(R"({"position": [1e309, 0, 0]})")}) {
+    try {
+      Template::Parse(text, "Test/Bad");
+      ADD_FAILURE();
+    } catch (const SerializationError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Test/Bad: ", 0), 0u) << e.what();
+    }
+  }
+}

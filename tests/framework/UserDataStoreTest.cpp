@@ -155,3 +155,51 @@ TEST_F(UserDataStoreTest, UnserialisableDataKeepsThePreviousText) {
   EXPECT_EQ(log.Count(LogType::Exception), 1);
   EXPECT_EQ(store.Record().userData, before);
 }
+
+TEST_F(UserDataStoreTest, ANumberThatIsNotFiniteIsNeverStored) {
+  auto prefs = Open();
+  UserDataStore store(prefs.get());
+  store.Read(250);
+  ASSERT_TRUE(store.SaveUserData(Progress{7, 100, {"Default"}}));
+  LogCapture log;
+  EXPECT_FALSE(store.SaveUserData(Progress{8, INFINITY, {"Default"}}));
+  EXPECT_TRUE(log.Contains("key 'userData.money': a number that is not finite cannot be written", LogType::Exception));
+  store.Record().totalPlayTime = NAN;
+  EXPECT_FALSE(store.Save());
+  // The stored progress is the last good one.
+  auto reread = Open();
+  UserDataStore again(reread.get());
+  ASSERT_TRUE(again.Read(250));
+  EXPECT_EQ(again.LoadUserData<Progress>(), (Progress{7, 100, {"Default"}}));
+}
+
+TEST_F(UserDataStoreTest, TheProgressSurvivesNullsOfOlderWritersAndAFaultElsewhereInTheRecord) {
+  // An older writer put a money that was not finite as null, and a play time as well.
+  const std::string progress = R"({"level":9,"money":null,"names":["Default","Blade"]})";
+  SystemServiceSaveData record;
+  record.userData = progress;
+  record.msaa = 4;
+  Json stored = ToJson(record);
+  stored["totalPlayTime"] = nullptr;
+  StoreRaw(stored.dump());
+  {
+    LogCapture log;
+    auto prefs = Open();
+    UserDataStore store(prefs.get());
+    EXPECT_TRUE(store.Read(250));
+    EXPECT_EQ(store.Record().msaa, 4);
+    EXPECT_EQ(store.Record().totalPlayTime, 0);
+    EXPECT_EQ(store.LoadUserData<Progress>(), (Progress{9, 0, {"Default", "Blade"}}));
+    EXPECT_TRUE(log.Contains("null values taken as absent", LogType::Warning));
+  }
+  // A record that cannot be read at all still hands the game its progress.
+  stored["msaa"] = "four";
+  StoreRaw(stored.dump());
+  LogCapture log;
+  auto prefs = Open();
+  UserDataStore store(prefs.get());
+  EXPECT_FALSE(store.Read(250));
+  EXPECT_EQ(store.Record().msaa, 1);
+  EXPECT_EQ(store.LoadUserData<Progress>(), (Progress{9, 0, {"Default", "Blade"}}));
+  EXPECT_TRUE(log.Contains("the game's data is kept from the unreadable record", LogType::Warning));
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -166,4 +168,85 @@ TEST_F(LevelTableResources, LoadsAndInstantiatesLevelTemplates) {
   EXPECT_FALSE(LevelTable::InstantiateLevel(nullptr, &parent));
   Node::FlushDestroyed();
   EXPECT_EQ(parent.ChildCount(), 1);
+}
+
+TEST(LevelTableTest, NumbersOutsideTheirRangeAreRefusedNamingFileKeyAndRange) {
+  struct Case {
+    const char* fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("inflationRatio": 1e308)", "LevelTables/Bad: key 'inflationRatio': 1e+308 is outside the allowed range 0 to 10"},
+      {R"("inflationRatio": -0.1)", "key 'inflationRatio': -0.1 is outside"},
+      {R"("rewardedValue": 1e300)", "key 'rewardedValue': 1e+300 is outside the allowed range 0 to 1e+06"},
+      {R"("interstitialValue": -1)", "key 'interstitialValue'"},
+      {R"("unveilMoneyThresholdMultiplier": 1e7)", "key 'unveilMoneyThresholdMultiplier'"},
+      {R"("settingsPhysicsTimeScale": 1e30)", "key 'settingsPhysicsTimeScale'"},
+      {R"("speedMeterPrice": -5)", "key 'speedMeterPrice'"},
+      {R"("men": [{"name": "M"}, {"name": "N", "price": -1}])", "key 'men[1].price': -1 is outside"},
+      {R"("cameraVersion": 1e12)", "LevelTables/Bad: key 'cameraVersion': integer"},
+      {R"("inflationRatio": 1e309)", "LevelTables/Bad: not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    std::string text = std::string(R"({"levelNames": ["A"], "men": [{"name": "M"}], )") + c.fields + "}";
+    EXPECT_FALSE(LevelTable::Parse(text, "LevelTables/Bad")) << c.fields;
+    EXPECT_TRUE(log.Contains(c.message, LogType::Exception)) << c.fields;
+  }
+}
+
+TEST(LevelTableTest, MoneyStaysFiniteAtTheLargestAllowedNumbers) {
+  auto t = LevelTable::Parse(R"({"levelNames": ["A"], "men": [{"name": "M"}], "inflationRatio": 10,
+                                 "rewardedValue": 1e6, "interstitialValue": 1e6})");
+  ASSERT_TRUE(t);
+  int last = std::numeric_limits<int>::max();
+  EXPECT_TRUE(std::isfinite(t->CalcRewardedValue(last)));
+  double reward = MathUtility::RoundForMoney(100 * MathUtility::ApproxExp2(t->InflationRatio() * last));
+  EXPECT_TRUE(std::isfinite(reward * t->InterstitialValue()));
+}
+
+namespace {
+// A level with a course of the given points (x positions along z), a player and a goal, each of
+// which the case may leave out or spoil.
+std::string LevelText(const std::string& terrainFields, int points, bool player = true, bool goal = true) {
+  std::string s = R"({"name": "L", "components": [{"type": "Level"}], "children": [)";
+  s += R"({"name": "Terrain", "components": [{"type": "RouteTerrain")" + terrainFields + R"(}], "children": [)";
+  for (int i = 0; i < points; ++i)
+    s += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) + R"(", "position": [0, 0, )" +
+         std::to_string(i * 10) + R"(], "components": [{"type": "RouteTerrainPoint"}]})";
+  s += "]}";
+  if (player) s += R"(, {"name": "Player", "components": [{"type": "Player"}]})";
+  if (goal) s += R"(, {"name": "Goal", "components": [{"type": "Goal"}]})";
+  return s + "]}";
+}
+}  // namespace
+
+TEST(LevelTableTest, UnplayableLevelsAreRefusedWithTheirFault) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {LevelText(R"(, "octaves": 2000000000)", 3), "RouteTerrain: octaves 2e+09 is outside the allowed range 0 to 64"},
+      {LevelText(R"(, "xMeshGridCount": -5)", 3), "RouteTerrain: xMeshGridCount -5 is outside the allowed range 1 to 1024"},
+      {LevelText(R"(, "xMeshGridCount": 1e30)", 3), "key 'children[0].components[0].xMeshGridCount': integer"},
+      {LevelText(R"(, "tableResolution": 100000)", 3), "tableResolution 100000 is outside"},
+      {LevelText(R"(, "tableWorldSize": 0)", 3), "tableWorldSize 0 is outside"},
+      {LevelText("", 0), "a course needs at least 2 RouteTerrainPoint, found 0"},
+      {LevelText("", 1), "a course needs at least 2 RouteTerrainPoint, found 1"},
+      {LevelText("", 3, false), "has no Player"},
+      {LevelText("", 3, true, false), "has no Goal"},
+  };
+  Node parent("Main");
+  for (const Case& c : cases) {
+    LogCapture log;
+    auto tpl = std::make_shared<Template>(Template::Parse(c.text, "Levels/Test/Bad"));
+    EXPECT_FALSE(LevelTable::InstantiateLevel(tpl, &parent)) << c.message;
+    EXPECT_TRUE(log.Contains("Levels/Test/Bad")) << c.message;
+    EXPECT_TRUE(log.Contains(c.message)) << c.message;
+  }
+  Node::FlushDestroyed();
+  EXPECT_EQ(parent.ChildCount(), 0);
+  // The same level with sane settings is accepted.
+  EXPECT_TRUE(LevelTable::InstantiateLevel(std::make_shared<Template>(Template::Parse(LevelText("", 3), "L")), &parent));
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
+#include "engine/Log.h"
+
 using Item = SaveData::Item;
 
 namespace {
@@ -134,4 +139,22 @@ TEST(SaveDataTest, AbsentKeysKeepTheConstructorValues) {
   EXPECT_EQ(s.Money(), 12.5);
   EXPECT_EQ(s.FormatVersion(), 1);
   EXPECT_FALSE(s.ItemStates().has_value());
+}
+
+TEST(SaveDataTest, MoneyKeepsItsLastFiniteValue) {
+  SaveData s;
+  s.AddMoney(DBL_MAX);
+  LogCapture log;
+  for (double bad : {DBL_MAX, (double)INFINITY, -(double)INFINITY, (double)NAN}) {
+    s.AddMoney(bad);
+    EXPECT_EQ(s.Money(), DBL_MAX) << bad;
+  }
+  EXPECT_EQ(log.Count(LogType::Error), 4);
+  EXPECT_FALSE(s.SpendMoney(NAN));
+  EXPECT_FALSE(s.SpendMoney(-DBL_MAX));
+  EXPECT_EQ(s.Money(), DBL_MAX);
+  // So the save always reads back.
+  SaveData back;
+  FromJson(ParseJsonText(ToJson(s).dump(), "save"), back);
+  EXPECT_EQ(back.Money(), DBL_MAX);
 }

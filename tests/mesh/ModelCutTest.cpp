@@ -207,6 +207,39 @@ TEST(ModelCut, WalkBoundsRaiseTheirErrors) {
   }
 }
 
+TEST(ModelCut, TrippedBoundsAreNamedAndCanBeLiftedForOfflineUse) {
+  // Each bound made small enough to trip on a capsule of 40 sides cut across its middle.
+  auto capsule = ModelGenerator::GenerateCapsule("c", {0, 1, 0}, 0.5f, 1, 0.2f, 40, 1, {0, 1}, {0, 1});
+  struct Case {
+    CutBounds bounds;
+    const char* text;
+    const char* bound;
+  };
+  const Case cases[] = {
+      {{.faceWalk = 1}, "BAKANA", "1 corners per face walk"},
+      {{.rotationSteps = 39}, "Infinite loop detected.", "39 rotation steps per section loop"},
+      {{.loopsPerPiece = 0}, "Infinite loop", "0 section loops per piece"},
+      {{.carvings = 5}, "Infinite loop", "5 carvings per cap"},
+  };
+  for (const Case& c : cases) {
+    Pieces pieces;
+    try {
+      capsule->Cut(pieces.front, pieces.back, Plane({0, 1, 0}, 0), 0, 1, {0, 0}, 1, c.bounds);
+      ADD_FAILURE() << c.bound;
+    } catch (const CutBounds::Exceeded& e) {
+      EXPECT_STREQ(e.what(), c.text);
+      EXPECT_EQ(e.Bound(), c.bound);
+    }
+  }
+  // The section of 1200 corners that trips the game's bound cuts soundly without bounds.
+  auto fine = ModelGenerator::GenerateCapsule("c", {0, 1, 0}, 0.5f, 1, 0.2f, 1200, 1, {0, 1}, {0, 1});
+  Pieces pieces;
+  fine->Cut(pieces.front, pieces.back, Plane({0, 1, 0}, 0), 0, 1, {0, 0}, 1, CutBounds::Unbounded());
+  EXPECT_TRUE(pieces.front.IsClosed(true));
+  EXPECT_TRUE(pieces.back.IsClosed(true));
+  EXPECT_NEAR(pieces.front.CalcVolume() + pieces.back.CalcVolume(), fine->CalcVolume(), 1e-4f);
+}
+
 TEST(ModelCut, PlaneWithinRoundingOfACornerMakesNoEdgeShorterThanValidationAllows) {
   // The plane passes 1e-7 beside the top pole of an octahedron (the pole on the front side), so
   // the crossings on the pole's edges lie closer to it than the near-equality distance: they

@@ -4,19 +4,21 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/Serialization.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 
 namespace {
+constexpr double kMaxCoordinate = 100;
+
 [[noreturn]] void Fail(const std::string& name, const std::string& where, const std::string& reason) {
   throw std::runtime_error(name + ": " + where + (where.empty() ? "" : ": ") + reason);
 }
 
-ScriptedInput::Type ParseType(const nlohmann::json& e, const std::string& name, const std::string& at) {
+ScriptedInput::Type ParseType(const Json& e, const std::string& name, const std::string& at) {
   auto it = e.find("type");
   if (it != e.end() && it->is_string()) {
     if (*it == "down") return ScriptedInput::Type::Down;
@@ -26,9 +28,12 @@ ScriptedInput::Type ParseType(const nlohmann::json& e, const std::string& name, 
   Fail(name, at, "\"type\" must be \"down\", \"move\" or \"up\"");
 }
 
-float Coordinate(const nlohmann::json& e, const char* key, const std::string& name, const std::string& at) {
+float Coordinate(const Json& e, const char* key, const std::string& name, const std::string& at) {
   const auto& v = e.at(key);
-  if (!v.is_number()) Fail(name, at, std::string("\"") + key + "\" must be a number");
+  // Coordinates are fractions of the screen; far outside it they would overflow pixel arithmetic.
+  if (!v.is_number() || !(std::fabs(v.get<double>()) <= kMaxCoordinate))
+    Fail(name, at, std::string("\"") + key + "\" must be a number from -" + std::to_string((int)kMaxCoordinate) +
+                       " to " + std::to_string((int)kMaxCoordinate) + " (fractions of the screen)");
   return v.get<float>();
 }
 }  // namespace
@@ -42,11 +47,11 @@ void ScriptedInput::Load(const std::string& path) {
 }
 
 void ScriptedInput::Parse(const std::string& text, const std::string& name) {
-  nlohmann::json doc;
+  Json doc;
   try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    Fail(name, "", std::string("not valid JSON: ") + e.what());
+    doc = ParseJsonText(text, name);
+  } catch (const SerializationError& e) {
+    throw std::runtime_error(e.what());
   }
   if (!doc.is_object()) Fail(name, "", "the document must be an object with an \"events\" array");
   bool readMouse = false;

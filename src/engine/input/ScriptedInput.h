@@ -12,7 +12,8 @@
 // - "type": "down", "move" or "up". "down" and "move" need "x" and "y"; "up" may have them (the
 //   finger is lifted there) or not (it is lifted where it is).
 // - "x", "y": the position as fractions of the screen's width and height, origin at the bottom-left
-//   corner, y up (the engine's screen convention); 0 to 1 is on the screen.
+//   corner, y up (the engine's screen convention); 0 to 1 is on the screen, and -100 to 100 is
+//   accepted.
 // - "id": the finger, an integer 0 or more (default 0); fingers are independent.
 // - "mouse": optional, default false; true feeds the mouse's left button instead of touches, and
 //   "id" is ignored; a "move" with the button up moves the mouse without pressing it.

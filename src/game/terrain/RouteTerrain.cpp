@@ -14,7 +14,53 @@
 
 TW_REGISTER_COMPONENT(RouteTerrain)
 
+namespace {
+// "" when lo <= value <= hi (NaN never is), else the field, its value and the range.
+std::string OutOfRange(const std::string& owner, const char* field, double value, double lo, double hi) {
+  if (value >= lo && value <= hi) return "";
+  std::ostringstream msg;
+  msg << owner << ": " << field << " " << value << " is outside the allowed range " << lo << " to " << hi;
+  return msg.str();
+}
+}  // namespace
+
+std::string RouteTerrain::CheckSettings() const {
+  const std::string me = "RouteTerrain";
+  for (std::string fault : {OutOfRange(me, "octaves", octaves, 0, kMaxOctaves),
+                            OutOfRange(me, "persistence", persistence, 0, 1),
+                            OutOfRange(me, "tableResolution", tableResolution, 1, kMaxTableResolution),
+                            OutOfRange(me, "tableWorldSize", tableWorldSize, 1e-3, kMaxExtent),
+                            OutOfRange(me, "xMeshGridCount", xMeshGridCount, 1, kMaxXMeshGridCount),
+                            OutOfRange(me, "yScale", yScale, -kMaxExtent, kMaxExtent),
+                            OutOfRange(me, "uvScale", uvScale, -kMaxExtent, kMaxExtent)})
+    if (!fault.empty()) return fault;
+
+  std::vector<RouteTerrainPoint*> points;
+  CollectPoints(points, GetNode());
+  if (points.size() < 2)
+    return me + ": a course needs at least 2 RouteTerrainPoint, found " + std::to_string(points.size());
+  double length = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const RouteTerrainPoint& p = *points[i];
+    std::string owner = "RouteTerrainPoint '" + p.GetNode()->Name() + "'";
+    Vector3 pos = p.GetNode()->Position();
+    for (std::string fault : {OutOfRange(owner, "sectorAngle", p.sectorAngle, 0.01, 360),
+                              OutOfRange(owner, "width", p.width, 0.01, kMaxExtent),
+                              OutOfRange(owner, "tangentGridSize", p.tangentGridSize, kMinTangentGridSize, kMaxExtent),
+                              OutOfRange(owner, "bumpFactor", p.bumpFactor, -kMaxExtent, kMaxExtent),
+                              OutOfRange(owner, "meshUpOffset", p.meshUpOffset, -kMaxExtent, kMaxExtent),
+                              OutOfRange(owner, "position.x", pos.x, -kMaxExtent, kMaxExtent),
+                              OutOfRange(owner, "position.y", pos.y, -kMaxExtent, kMaxExtent),
+                              OutOfRange(owner, "position.z", pos.z, -kMaxExtent, kMaxExtent)})
+      if (!fault.empty()) return fault;
+    if (i > 0) length += (pos - points[i - 1]->GetNode()->Position()).Magnitude();
+  }
+  if (!(length > 0)) return me + ": the course's points all lie at one place, so it has no length";
+  return "";
+}
+
 void RouteTerrain::ManualStart(bool zFlipped) {
+  if (std::string fault = CheckSettings(); !fault.empty()) throw std::invalid_argument(fault);
   Random32 random(noiseSeed == 0 ? 1 : noiseSeed);
   perlinNoise = std::make_unique<PerlinNoise>(persistence, octaves, tableResolution, tableWorldSize,
                                               [&random](float lo, float hi) { return random.Range(lo, hi); });

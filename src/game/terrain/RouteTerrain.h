@@ -3,6 +3,7 @@
 // into one mesh (also its collision shape) whose cross-section is a noise-roughened circular arc.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -50,6 +51,18 @@ class RouteTerrain : public Component, public ITerrain {
     v("color", color);
   }
   TW_FIELDS(RouteTerrain)
+
+  // Why the course cannot be built ("" when it can): a setting or a point's setting outside its
+  // allowed range (named with its value and the range), fewer than two points, or no length.
+  // ManualStart raises the same text as std::invalid_argument.
+  std::string CheckSettings() const;
+
+  // Ranges of the settings; beyond them the build hangs, runs out of memory or makes no course.
+  static constexpr int kMaxOctaves = 64;
+  static constexpr int kMaxTableResolution = 1024;
+  static constexpr int kMaxXMeshGridCount = 1024;
+  static constexpr float kMinTangentGridSize = 0.01f;
+  static constexpr float kMaxExtent = 10000;
 
   void ManualStart(bool zFlipped) override;
   void SetMaterial(std::shared_ptr<Material> material) override;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include "engine/Node.h"
 #include "game/terrain/RouteTerrain.h"
 #include "game/terrain/RouteTerrainPoint.h"
@@ -76,5 +79,31 @@ TEST(RouteTerrain, TooManyVerticesIsAnError) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("65536頂点超えた!"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find(" / 1000"), std::string::npos);
+  }
+}
+
+TEST(RouteTerrain, SettingsOutsideTheirRangeAreRefusedBeforeBuilding) {
+  struct Case {
+    void (*spoil)(Course&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](Course& c) { c.terrain->octaves = 2000000000; }, "RouteTerrain: octaves 2e+09 is outside the allowed range 0 to 64"},
+      {[](Course& c) { c.terrain->xMeshGridCount = 0; }, "xMeshGridCount 0 is outside the allowed range 1 to 1024"},
+      {[](Course& c) { c.terrain->persistence = NAN; }, "persistence nan is outside"},
+      {[](Course& c) { c.terrain->yScale = INFINITY; }, "yScale inf is outside"},
+      {[](Course& c) { c.points[1]->tangentGridSize = 0; }, "RouteTerrainPoint 'P1': tangentGridSize 0 is outside"},
+      {[](Course& c) { c.points[0]->sectorAngle = 0; }, "RouteTerrainPoint 'P0': sectorAngle 0 is outside"},
+      {[](Course& c) { c.points[0]->width = -1; }, "width -1 is outside"},
+      {[](Course& c) { c.points[1]->GetNode()->localPosition = {0, 0, 1e30f}; }, "position.z 1e+30 is outside"},
+      {[](Course& c) { c.points[1]->GetNode()->localPosition = {}; }, "the course's points all lie at one place"},
+      {[](Course& c) { c.points[1]->GetNode()->SetActive(false); }, "at least 2 RouteTerrainPoint, found 1"},
+  };
+  for (const Case& k : cases) {
+    Course c({{0, 0, 0}, {0, 0, 20}});
+    EXPECT_EQ(c.terrain->CheckSettings(), "");
+    k.spoil(c);
+    EXPECT_NE(c.terrain->CheckSettings().find(k.message), std::string::npos) << c.terrain->CheckSettings();
+    EXPECT_THROW(c.terrain->ManualStart(false), std::invalid_argument) << k.message;
   }
 }
