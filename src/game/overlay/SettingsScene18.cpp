@@ -18,8 +18,8 @@ namespace {
 constexpr float kTapSlop = 0.005f;
 constexpr float kSeVolume = -6;
 // Item rows above the bottom edge, from the lowest up (reference units).
-constexpr float kFirstRowY = -80;
-constexpr float kRowSpacing = 84;
+constexpr float kFirstRowY = -96;
+constexpr float kRowSpacing = 78;
 
 std::shared_ptr<Material> Silhouette(const char* name) {
   auto m = std::make_shared<Material>("Lit", name);
@@ -30,10 +30,10 @@ std::shared_ptr<Material> Silhouette(const char* name) {
 
 SettingsScene18::SettingsScene18() : lockedManMaterials{Silhouette("Man"), Silhouette("ManCut")} {
   moneyView.anchor = {1, 0};
-  levelSelection.anchor = {0.5f, 1};
-  levelSelection.offset = {0, -300};
-  levelIndexView.anchor = {0.5f, 1};
-  levelIndexView.offset = {0, -300};
+  levelSelection.anchor = {0.5f, 0};
+  levelSelection.offset = {0, 150};
+  levelIndexView.anchor = {0.5f, 0};
+  levelIndexView.offset = {0, 150};
   vibrationToggleButton.anchor = {0, 0};
   vibrationToggleButton.offset = {60, 60};
   vibrationToggleButton.diameter = 80;
