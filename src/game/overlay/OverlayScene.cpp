@@ -103,9 +103,15 @@ void OverlayScene::OnFixedUpdate(float deltaTime) {
 }
 
 void OverlayScene::ManualUpdate(float deltaTime, Main& driver) {
+  ManualUpdate(deltaTime, driver.systemService->RewardedReady(), driver.GetPointerState(), *driver.systemService,
+               driver.GetSaveData(), driver.GetLevelTable());
+}
+
+void OverlayScene::ManualUpdate(float deltaTime, bool rewardedReady, Velbo::HyperCasual::PointerState& pointerState,
+                                Velbo::HyperCasual::SystemService& systemService, SaveData& saveData,
+                                const LevelTable& levelTable) {
   if (!contents || !camera) return;
-  contents->ManualUpdate(deltaTime, driver.systemService->RewardedReady(), driver.GetPointerState(),
-                         *driver.systemService, driver.GetSaveData(), driver.GetLevelTable(), *camera, *this);
+  contents->ManualUpdate(deltaTime, rewardedReady, pointerState, systemService, saveData, levelTable, *camera, *this);
   if (!Gui::IsInitialized()) return;
   Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
@@ -123,6 +129,15 @@ T* OverlayScene::MakeContents(const Template& tpl) {
   return made;
 }
 
+bool OverlayScene::VibrationSupported() const {
+  return main->systemService->HasVibrator() && main->Variants().vibration;
+}
+
+Co OverlayScene::CoShowForDriver(OverlayContents* shown) {
+  co_await CoShow(shown, main->bluredScreenRenderer->Result(), main->GetSaveData(), main->GetLevelTable(),
+                  *main->systemService, main->CurrentLevelIndex(), main->settingsButton->BudgeVisible());
+}
+
 Co OverlayScene::CoShowOffer(std::shared_ptr<const Template> offerTemplate, std::string manName,
                              float physicsTimeScale, OfferResult& result) {
   result.accepted = false;
@@ -132,9 +147,8 @@ Co OverlayScene::CoShowOffer(std::shared_ptr<const Template> offerTemplate, std:
   OfferScene* offer = MakeContents<OfferScene>(*offerTemplate);
   if (!offer) co_return;
   auto* service = main->systemService;
-  offer->ManualStart(manName, service->HasVibrator() && main->Variants().vibration, service->VibrationEnabled());
-  co_await CoShow(offer, main->bluredScreenRenderer->Result(), main->GetSaveData(), main->GetLevelTable(), *service,
-                  main->CurrentLevelIndex(), main->settingsButton->BudgeVisible());
+  offer->ManualStart(manName, VibrationSupported(), service->VibrationEnabled());
+  co_await CoShowForDriver(offer);
   result.accepted = offer->Accepted();
 }
 
@@ -145,10 +159,8 @@ Co OverlayScene::CoShowSettings(std::shared_ptr<const Template> settingsTemplate
   SetPhysicsTimeScale(physicsTimeScale);
   SettingsScene* settings = MakeContents<SettingsScene>(*settingsTemplate);
   if (!settings) co_return;
-  auto* service = main->systemService;
-  settings->ManualStart(service->HasVibrator() && main->Variants().vibration, service->VibrationEnabled());
-  co_await CoShow(settings, main->bluredScreenRenderer->Result(), main->GetSaveData(), main->GetLevelTable(),
-                  *service, main->CurrentLevelIndex(), main->settingsButton->BudgeVisible());
+  settings->ManualStart(VibrationSupported(), main->systemService->VibrationEnabled());
+  co_await CoShowForDriver(settings);
   result.selectedLevelIndex = settings->SelectedLevelIndex();
   result.selectedManName = settings->SelectedManName();
   result.saveDataDirty = settings->SaveDataDirty();

@@ -44,6 +44,9 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   Co CoShow(OverlayContents* newContents, std::shared_ptr<Texture> backgroundTexture, SaveData& saveData,
             const LevelTable& levelTable, Velbo::HyperCasual::SystemService& systemService, int currentLevelIndex,
             bool budgeVisible);
+  // The contents' frame update with the overlay camera and this scene, then their widgets' drawing.
+  void ManualUpdate(float deltaTime, bool rewardedReady, Velbo::HyperCasual::PointerState& pointerState,
+                    Velbo::HyperCasual::SystemService& systemService, SaveData& saveData, const LevelTable& levelTable);
   OverlayContents* Contents() const { return contents; }
   // The root the overlay camera draws (the scene, without the level).
   Node* SceneRoot() const { return GetNode() ? GetNode()->Root() : nullptr; }
@@ -63,6 +66,10 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   template <class T>
   T* MakeContents(const Template& tpl);
   void FitBackground();
+  // The device can buzz and the game's variant uses it.
+  bool VibrationSupported() const;
+  // CoShow with the driver's backdrop, progress, table, service, level and badge.
+  Co CoShowForDriver(OverlayContents* shown);
 
   OverlayContents* contents = nullptr;
   Vector3 cameraDefaultPosition;
