@@ -15,7 +15,7 @@ constexpr float kSeVolume = -6;
 
 OfferScene21::OfferScene21() {
   buyButton.anchor = {0.5f, 1};
-  buyButton.offset = {0, -200};
+  buyButton.offset = {0, -170};
   buyButton.size = {230, 92};
 }
 
@@ -82,7 +82,7 @@ Co OfferScene21::CoShow(SaveData& saveData, const LevelTable& levelTable, System
 
 void OfferScene21::ManualFixedUpdate(float deltaTime) {
   if (!man) return;
-  ScreenMen::FixedUpdate(*man, deltaTime);
+  ScreenMen::FixedUpdate(*man, deltaTime, GetNode()->Position(), fixPid);
   if (!manFixed && man->OnceLanded()) {
     man->Fix(fixPid);
     manFixed = true;

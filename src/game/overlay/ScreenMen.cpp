@@ -23,10 +23,21 @@ Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Ma
   return man;
 }
 
-void FixedUpdate(Man& man, float deltaTime) {
-  // The walking controllers have no hold on the spot yet, so a man on show stands (no pointer)
-  // instead of walking out of the picture.
-  man.ManualFixedUpdate(deltaTime, false, 0, 0, Quaternion::LookRotation(Vector3(0, 0, -1)), Vector3::zero(), 0);
+void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold) {
+  man.ManualFixedUpdate(deltaTime, true, 0, 0, Quaternion::LookRotation(Vector3(0, 0, -1)), Vector3::zero(), 0);
+  // The walking controllers have no hold on the spot of their own, so the screen holds the centre
+  // body: a spring over the spot, and one that turns it upright and towards the camera.
+  ArticulationBody* body = man.CenterBody();
+  if (!body || !man.Alive()) return;
+  Vector3 offset = spot - body->WorldCenterOfMass();
+  Vector3 velocity = body->Velocity();
+  Vector3 pull(hold.kp * offset.x - hold.kd * velocity.x, 0, hold.kp * offset.z - hold.kd * velocity.z);
+  body->AddForce(pull, ForceMode::Acceleration);
+  Node* node = body->GetNode();
+  Vector3 forward = node->Forward();
+  forward.y = 0;
+  Vector3 turn = Vector3::Cross(node->Up(), Vector3::up()) + Vector3::Cross(forward.Normalized(), Vector3(0, 0, -1));
+  body->AddTorque(turn * hold.kp - body->AngularVelocity() * hold.kd, ForceMode::Acceleration);
 }
 
 void Push(ManPart& part, float force, Vector3 point, std::mt19937& random) {

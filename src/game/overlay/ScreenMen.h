@@ -18,8 +18,9 @@ namespace ScreenMen {
 // Null when there is no such man.
 Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
           std::optional<Vector3> color, Vector3 position);
-// A fixed step of a man on show: standing on the spot, facing the camera.
-void FixedUpdate(Man& man, float deltaTime);
+// A fixed step of a man on show: he walks in place, his centre body held over `spot` (x and z),
+// upright and facing -z by springs with the pid's gains.
+void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold);
 // Pushes the part's body with an impulse of random direction and the given size at the point.
 void Push(ManPart& part, float force, Vector3 point, std::mt19937& random);
 

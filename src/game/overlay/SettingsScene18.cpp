@@ -316,8 +316,10 @@ void SettingsScene18::RefreshManButtons(SaveData& saveData, const LevelTable& le
 }
 
 void SettingsScene18::ManualFixedUpdate(float deltaTime) {
-  for (Item& item : items)
-    if (item.man) ScreenMen::FixedUpdate(*item.man, deltaTime);
+  Vector3 origin = GetNode()->Position();
+  for (int j = 0; j < (int)items.size(); ++j)
+    if (Man* man = items[j].man)
+      ScreenMen::FixedUpdate(*man, deltaTime, origin + Vector3(firstManX + manInterval * (float)j, 0, 0), fixPid);
 }
 
 SettingsScene18::Item* SettingsScene18::FindItem(const Man* man) {
