@@ -18,6 +18,8 @@ Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Ma
     return nullptr;
   }
   man->ManualStart(level, materials, color);
+  // His parts put their template materials back when they start, so the colour is applied again.
+  man->SetColor(color);
   root->SetPosition(position);
   man->Warp(position + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
   return man;

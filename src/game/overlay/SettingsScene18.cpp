@@ -21,14 +21,11 @@ constexpr float kSeVolume = -6;
 constexpr float kFirstRowY = -96;
 constexpr float kRowSpacing = 78;
 
-std::shared_ptr<Material> Silhouette(const char* name) {
-  auto m = std::make_shared<Material>("Lit", name);
-  m->SetColor("_BaseColor", Color(0.16f, 0.17f, 0.24f, 1));
-  return m;
-}
+// Men not owned yet stand in a plain steel grey.
+constexpr Vector3 kLockedColor{0.05f, 0.05f, 0.1f};
 }  // namespace
 
-SettingsScene18::SettingsScene18() : lockedManMaterials{Silhouette("Man"), Silhouette("ManCut")} {
+SettingsScene18::SettingsScene18() {
   moneyView.anchor = {1, 0};
   levelSelection.anchor = {0.5f, 0};
   levelSelection.offset = {0, 150};
@@ -123,8 +120,9 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
     if (name == saveData.UsingMan()) usingPosition = k;
     auto found = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.manName == name; });
     if (found == items.end()) {
-      Man* man = ScreenMen::Make(name, GetNode(), &dummyLevel, owned ? nullptr : &lockedManMaterials,
-                                 saveData.GetManColor(name), GetNode()->Position());
+      Man* man = ScreenMen::Make(name, GetNode(), &dummyLevel, nullptr,
+                                 owned ? saveData.GetManColor(name) : std::optional<Vector3>(kLockedColor),
+                                 GetNode()->Position());
       // Men whose template is not there are left out of the row.
       if (!man) continue;
       items.push_back(Item{man, nullptr, name});

@@ -21,7 +21,6 @@
 
 class Man;
 class ManPart;
-class Material;
 
 class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButton::IReceiver {
  public:
@@ -122,7 +121,6 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   float cameraEdgeOffset = -0.5f;
   int currentLevel = 0;
   DummyLevel dummyLevel;
-  std::vector<std::shared_ptr<Material>> lockedManMaterials;
   PointerModule* module = nullptr;
   std::mt19937 random{std::random_device{}()};
 };
