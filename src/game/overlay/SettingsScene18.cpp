@@ -48,16 +48,20 @@ void SettingsScene18::AttachWidgets(PointerModule& pointerModule) {
   module = &pointerModule;
   levelSelection.AttachTo(pointerModule);
   vibrationToggleButton.AttachTo(pointerModule);
-  for (Item& item : items)
+  for (Item& item : items) {
     if (item.button) item.button->AttachTo(pointerModule);
+    if (item.coloringButton) item.coloringButton->AttachTo(pointerModule);
+  }
   for (auto& row : buyableItems) row->Button().AttachTo(pointerModule);
 }
 
 void SettingsScene18::DetachWidgets(PointerModule& pointerModule) {
   levelSelection.DetachFrom(pointerModule);
   vibrationToggleButton.DetachFrom(pointerModule);
-  for (Item& item : items)
+  for (Item& item : items) {
     if (item.button) item.button->DetachFrom(pointerModule);
+    if (item.coloringButton) item.coloringButton->DetachFrom(pointerModule);
+  }
   for (auto& row : buyableItems) row->Button().DetachFrom(pointerModule);
   module = nullptr;
 }
@@ -95,6 +99,7 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
   raycasts.clear();
   saveDataDirty = false;
   currentLevel = currentLevelIndex;
+  coloringIndex = -1;
 
   moneyView.ManualStart();
   if (levelTable.MoneyVisible())
@@ -125,14 +130,17 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
                                  GetNode()->Position());
       // Men whose template is not there are left out of the row.
       if (!man) continue;
-      items.push_back(Item{man, nullptr, name});
+      items.push_back(Item{man, nullptr, nullptr, name});
       found = items.end() - 1;
     }
     int j = (int)(found - items.begin());
     PlaceMan(*found->man, j);
     if (owned) {
       interestingPosition = k;
-      if (men[k].ColoringUnlocked()) continue;
+      if (men[k].ColoringUnlocked()) {
+        CreateColoringButton(j);
+        continue;
+      }
       double p = levelTable.GetColoringPrice(name);
       if (levelTable.MoneyVisible() && p <= money)
         found->button = MakeButton(j, p, true);
@@ -268,8 +276,10 @@ Co SettingsScene18::CoUnlockMan(SaveData& saveData, const LevelTable& levelTable
   if (bought) {
     PlaySe(systemService, "決定ボタンを押す10", kSeVolume);
     if (saveData.IsUnlockedMan(item.manName)) {
-      // The button sold colouring.
+      // The button sold colouring: he is coloured at once.
       saveData.UnlockColoring(item.manName);
+      CreateColoringButton(j);
+      OnClickColoring(j, saveData);
       systemService.SaveUserData(saveData);
       saveDataDirty = false;
       DestroyButton(item.button);
@@ -326,11 +336,61 @@ SettingsScene18::Item* SettingsScene18::FindItem(const Man* man) {
   return nullptr;
 }
 
+void SettingsScene18::CreateColoringButton(int index) {
+  Item& item = items[index];
+  if (item.coloringButton) return;
+  item.coloringButton = std::make_unique<ColoringButton>();
+  item.coloringButton->id = index;
+  if (module) item.coloringButton->AttachTo(*module);
+}
+
+void SettingsScene18::StoreColoring(SaveData& saveData) {
+  Color c = colorPicker.GetColor();
+  saveData.SetManColor(items[coloringIndex].manName, Vector3(c.r, c.g, c.b));
+  saveDataDirty = true;
+}
+
+void SettingsScene18::OnClickColoring(int index, SaveData& saveData) {
+  if (coloringIndex < 0) {
+    coloringIndex = index;
+    std::optional<Vector3> saved = saveData.GetManColor(items[index].manName);
+    colorPicker.SetColor(saved ? Color(saved->x, saved->y, saved->z, 1) : Color(1, 1, 0, 1));
+  } else if (coloringIndex != index) {
+    CancelColoring(saveData);
+  } else {
+    StoreColoring(saveData);
+    coloringIndex = -1;
+  }
+}
+
+void SettingsScene18::CancelColoring(SaveData& saveData) {
+  Item& item = items[coloringIndex];
+  if (item.man) item.man->ResetColor();
+  saveData.ResetManColor(item.manName);
+  saveDataDirty = true;
+  coloringIndex = -1;
+}
+
+void SettingsScene18::UpdateColoring(float deltaTime, PointerState& pointerState, Camera& camera) {
+  colorPicker.ManualUpdate(pointerState);
+  Item& item = items[coloringIndex];
+  if (!item.man) return;
+  Node* cam = camera.GetNode();
+  Vector3 p = cam->Position();
+  float goal = item.man->GetNode()->Position().x;
+  p.x += (goal - p.x) * std::clamp(cameraSpeedToColoring * deltaTime, 0.0f, 1.0f);
+  cam->SetPosition(p);
+  cameraVelocityX = 0;
+  Color c = colorPicker.GetColor();
+  item.man->SetColor(Vector3(c.r, c.g, c.b));
+}
+
 void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, SystemService& systemService,
                                    Vector3 hitPoint) {
   Item* item = FindItem(&man);
   if (!item) return;
   if (saveData.IsUnlockedMan(item->manName)) {
+    if (coloringIndex >= 0 && &items[coloringIndex] == item) StoreColoring(saveData);
     selectedManName = item->manName;
     end = true;
     PlaySe(systemService, "決定ボタンを押す19", kSeVolume);
@@ -343,6 +403,11 @@ void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, 
 void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& systemService, SaveData& saveData,
                                      Camera& camera, OverlayScene& scene) {
   for (auto& pointer : pointerState.GetPointers()) {
+    // Presses on the colour picker belong to it.
+    if (coloringIndex >= 0 && colorPicker.Contains(pointer.DownScreenPosition())) {
+      raycasts.erase(pointer.Id());
+      continue;
+    }
     auto recorded = raycasts.find(pointer.Id());
     if (pointer.Down()) {
       if (recorded == raycasts.end()) {
@@ -366,7 +431,10 @@ void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& 
       if (released == pressedMan) TrySelectMan(*part, *released, saveData, systemService, hitPoint);
     } else if (!pressedMan && tap && !end) {
       PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
-      end = true;
+      if (coloringIndex >= 0)
+        CancelColoring(saveData);
+      else
+        end = true;
     }
   }
 }
@@ -406,21 +474,36 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
   for (Item& item : items) {
     if (!item.man) continue;
     item.man->ManualUpdate(deltaTime);
-    if (!item.button) continue;
-    item.button->ManualUpdate(deltaTime, rewardedReady);
+    if (item.button) item.button->ManualUpdate(deltaTime, rewardedReady);
     // The screen point is bottom-up; the widgets' reference units run down from the top-left.
     Vector3 s = camera.WorldToScreenPoint(item.man->GetNode()->Position() + buttonOffset);
-    Vector2 topDown(s.x, (float)Screen::Height() - s.y);
-    item.button->SetLocalPosition((topDown - origin) / scale);
+    Vector2 place = (Vector2(s.x, (float)Screen::Height() - s.y) - origin) / scale;
+    if (item.button) item.button->SetLocalPosition(place);
+    if (item.coloringButton) item.coloringButton->offset = place;
+  }
+  for (int j = 0; j < (int)items.size(); ++j) {
+    ColoringButton* button = items[j].coloringButton.get();
+    if (!button || !button->Clicked()) continue;
+    button->ResetClicked();
+    PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
+    OnClickColoring(j, saveData);
   }
   HandlePointers(pointerState, systemService, saveData, camera, scene);
-  UpdateRowDrag(deltaTime, pointerState.AnyDown(), pointerState.NormalizedPointerDeltaSum().x, camera);
+  if (coloringIndex >= 0)
+    UpdateColoring(deltaTime, pointerState, camera);
+  else
+    UpdateRowDrag(deltaTime, pointerState.AnyDown(), pointerState.NormalizedPointerDeltaSum().x, camera);
 }
 
 void SettingsScene18::Draw(Velbo::UiPainter& painter) {
-  for (Item& item : items)
-    if (item.button) item.button->Draw(painter);
-  for (auto& row : buyableItems) row->Draw(painter);
+  for (int j = 0; j < (int)items.size(); ++j) {
+    if (items[j].button) items[j].button->Draw(painter);
+    if (items[j].coloringButton) items[j].coloringButton->Draw(painter, j == coloringIndex);
+  }
+  if (coloringIndex >= 0)
+    colorPicker.Draw(painter);
+  else
+    for (auto& row : buyableItems) row->Draw(painter);
   levelSelection.Draw(painter);
   levelIndexView.Draw(painter);
   vibrationToggleButton.Draw(painter);

@@ -13,6 +13,8 @@
 #include "framework/ui/BuyButton.h"
 #include "framework/ui/VibrationToggleButton.h"
 #include "game/overlay/BuyableItem.h"
+#include "game/overlay/ColoringButton.h"
+#include "game/overlay/HueLightnessPicker.h"
 #include "game/overlay/DummyLevel.h"
 #include "game/overlay/SettingsScene.h"
 #include "game/ui/LevelIndexView.h"
@@ -55,6 +57,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   struct Item {
     Man* man = nullptr;
     std::unique_ptr<BuyButton> button;
+    std::unique_ptr<ColoringButton> coloringButton;
     std::string manName;
   };
 
@@ -62,6 +65,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   LevelSelection levelSelection;
   MoneyView moneyView;
   Velbo::HyperCasual::VibrationToggleButton vibrationToggleButton;
+  HueLightnessPicker colorPicker;
 
   SettingsScene18();
   ~SettingsScene18() override;
@@ -86,6 +90,11 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   const std::vector<Item>& Items() const { return items; }
   const std::vector<std::unique_ptr<BuyableItem>>& BuyableItems() const { return buyableItems; }
   bool Ended() const { return end; }
+  // The item being coloured, -1 for none.
+  int ColoringIndex() const { return coloringIndex; }
+  // The colouring button of an item: starts colouring him, confirms it when he is being coloured,
+  // and moves it from another man to him.
+  void OnClickColoring(int index, SaveData& saveData);
   float CameraVelocityX() const { return cameraVelocityX; }
   // The camera's x range of the row drag.
   float MinCameraX() const;
@@ -109,6 +118,10 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
                       OverlayScene& scene);
   void TrySelectMan(ManPart& part, Man& man, SaveData& saveData, SystemService& systemService, Vector3 hitPoint);
   Item* FindItem(const Man* man);
+  void CreateColoringButton(int index);
+  void CancelColoring(SaveData& saveData);
+  void StoreColoring(SaveData& saveData);
+  void UpdateColoring(float deltaTime, PointerState& pointerState, Camera& camera);
 
   std::vector<Item> items;
   std::string selectedManName;
@@ -119,6 +132,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   bool tapForceEnabled = false;
   std::vector<std::unique_ptr<BuyableItem>> buyableItems;
   float cameraEdgeOffset = -0.5f;
+  int coloringIndex = -1;
   int currentLevel = 0;
   DummyLevel dummyLevel;
   PointerModule* module = nullptr;

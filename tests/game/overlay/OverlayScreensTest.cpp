@@ -306,3 +306,29 @@ TEST_F(OverlaySceneLoadTest, ATemplateWithoutAnOverlaySceneOnTopYieldsNothing) {
   EXPECT_EQ(OverlayScene::Load("Men/Default", holder), nullptr);
   EXPECT_EQ(holder, nullptr);
 }
+
+TEST_F(SettingsTest, BoughtColouringStartsAtOnceAndAnEmptyTapCancelsItBeforeClosing) {
+  Open(500);
+  ASSERT_TRUE(settings->Items()[0].button);
+  settings->OnBuyButtonClick(*settings->Items()[0].button);
+  Frames(3);
+  EXPECT_EQ(save.Money(), 200);
+  EXPECT_TRUE(Stored().IsUnlockedColoring("Default"));
+  EXPECT_EQ(settings->ColoringIndex(), 0);
+  EXPECT_FALSE(settings->Items()[0].button);
+  EXPECT_TRUE(settings->Items()[0].coloringButton);
+  // Confirming stores the picker's colour; colouring again and tapping empty space clears it.
+  settings->colorPicker.SetColor(Color(1, 0, 0, 1));
+  settings->OnClickColoring(0, save);
+  ASSERT_TRUE(save.GetManColor("Default"));
+  EXPECT_NEAR(save.GetManColor("Default")->x, 1, 1e-4f);
+  settings->OnClickColoring(0, save);
+  Tap({20, 20});
+  EXPECT_TRUE(Showing());
+  EXPECT_EQ(settings->ColoringIndex(), -1);
+  EXPECT_FALSE(save.GetManColor("Default"));
+  EXPECT_TRUE(settings->SaveDataDirty());
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+}
