@@ -167,7 +167,10 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   if (renderer) {
     app.hooks.render = [&] {
       int w = window->Width(), h = window->Height();
-      renderer->Render(sceneRoot, bench ? bench->GetCamera() : FindCamera(sceneRoot), w, h);
+      if (game)
+        game->Render(*renderer, w, h);
+      else
+        renderer->Render(sceneRoot, bench ? bench->GetCamera() : FindCamera(sceneRoot), w, h);
       if (Gui::IsInitialized()) Gui::Render();
       // The back buffer is read before Swap, which may discard it.
       if (screenshot && Time::FrameCount() == lastFrame) screenshotOk = renderer->SavePng(options.screenshot, w, h);

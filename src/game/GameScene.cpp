@@ -10,6 +10,8 @@
 #include "game/LevelRunner.h"
 #include "game/LevelStage.h"
 #include "game/Main.h"
+#include "game/overlay/OverlayScene.h"
+#include "engine/render/Renderer.h"
 
 using Velbo::HyperCasual::FullScreenInputHandler;
 using Velbo::HyperCasual::MultiPointerInputModule;
@@ -52,6 +54,13 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
+  main->overlaySceneLoader = [this]() -> Main::IOverlayScene* {
+    if (!overlay) {
+      overlay = OverlayScene::Load("OverlayScene", overlayRoot);
+      if (overlay) overlay->Connect(main, module);
+    }
+    return overlay;
+  };
   // The sound manager opens its device before anything plays; then the service, which the driver
   // starts with the game's A/B tests.
   app.AddRoot(sound);
@@ -65,10 +74,19 @@ GameScene::~GameScene() {
   Velbo::HyperCasual::Vibrator::Instance().writeSwitch = nullptr;
   main->settingsButton->DetachFrom(*module);
   main->retryButton->DetachFrom(*module);
+  if (overlay) overlay->DestroyContents();
   if (autopilot) autopilot->Release();
   app.RemoveRoot(main);
   app.RemoveRoot(service);
   app.RemoveRoot(sound);
+}
+
+void GameScene::Render(Renderer& renderer, int w, int h) {
+  main->bluredScreenRenderer->RenderPending(renderer, root.get());
+  if (overlay && overlay->HasContents() && overlay->camera)
+    renderer.Render(overlay->SceneRoot(), overlay->camera, w, h);
+  else
+    renderer.Render(root.get(), main->mainCamera, w, h);
 }
 
 void GameScene::PollInput() {

@@ -10,6 +10,8 @@
 #include "game/Autopilot.h"
 
 class Main;
+class OverlayScene;
+class Renderer;
 namespace Velbo {
 class PhysicCameraController;
 class SoundManager;
@@ -34,7 +36,13 @@ class GameScene {
   // empty while it plays.
   std::string StopReason() const;
 
+  // Draws the frame: a requested capture of the level for the blurred backdrop, then the overlay
+  // screen while one is shown, else the level through the main camera.
+  void Render(Renderer& renderer, int width, int height);
+
   Node* Root() const { return root.get(); }
+  // The overlay scene, once a screen has asked for it (null before and when it cannot be loaded).
+  OverlayScene* Overlay() const { return overlay; }
   Main& GetMain() const { return *main; }
   Velbo::PhysicCameraController& Rig() const { return *rig; }
 
@@ -46,6 +54,9 @@ class GameScene {
   Velbo::SoundManager* sound = nullptr;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   Velbo::PhysicCameraController* rig = nullptr;
+  // The overlay scene's own tree (a world of its own, apart from the level's).
+  std::unique_ptr<Node> overlayRoot;
+  OverlayScene* overlay = nullptr;
   int width = 0;
   int height = 0;
 };

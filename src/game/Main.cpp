@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/input/Screen.h"
 #include "engine/render/Gui.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/ISoundManager.h"
@@ -28,7 +29,7 @@ struct Main::StandIns {
   SettingsButton settingsButton;
   SpeedMeter speedMeter;
   LevelIndexView levelIndexView;
-  BluredScreenRendererStandIn bluredScreenRenderer;
+  BluredScreenRenderer bluredScreenRenderer;
   CpiTestKitStandIn cpiTestKit;
 };
 
@@ -103,7 +104,7 @@ void Main::StartUp() {
   moneyView->ManualStart();
   retryButton->ManualStart(levelTable->RetryVersion());
   settingsButton->ManualStart(abTests->SettingsIconVersion());
-  bluredScreenRenderer->ManualStart();
+  bluredScreenRenderer->ManualStart(Screen::Width(), Screen::Height());
 
   if (saveData->UsingMan().empty()) {
     saveData->UnlockMan(levelTable->Men().front().Name());

@@ -29,6 +29,7 @@
 #include "game/LevelTable.h"
 #include "game/SaveData.h"
 #include "game/VariantSettings.h"
+#include "game/overlay/BluredScreenRenderer.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/MoneyView.h"
 #include "game/ui/RetryButton.h"
@@ -43,13 +44,7 @@ class Main : public Component,
  public:
   static constexpr const char* levelIndexKey = "levelIndex";
 
-  // --- stand-ins for the backdrop and the level-event kit: each keeps the state the driver reads
-  // and is replaced by the real one ---
-  class BluredScreenRendererStandIn {
-   public:
-    void ManualStart() {}
-    Co CoRender(Camera*) { co_return; }
-  };
+  // --- stand-in for the level-event kit: it keeps the state the driver reads ---
   using CpiTestKitStandIn = Velbo::HyperCasual::CpiTestKit;
 
   // What the driver asks of the overlay scene and its settings and offer screens.
@@ -114,7 +109,7 @@ class Main : public Component,
   SettingsButton* settingsButton = nullptr;
   SpeedMeter* speedMeter = nullptr;
   LevelIndexView* levelIndexView = nullptr;
-  BluredScreenRendererStandIn* bluredScreenRenderer = nullptr;
+  BluredScreenRenderer* bluredScreenRenderer = nullptr;
   CpiTestKitStandIn* cpiTestKit = nullptr;
   // Loads the overlay scene on its first request; none by default, so the screens are skipped.
   std::function<IOverlayScene*()> overlaySceneLoader;

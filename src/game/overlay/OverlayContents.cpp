@@ -1,0 +1,12 @@
+#include "game/overlay/OverlayContents.h"
+
+Co OverlayContents::CoShow(SaveData&, const LevelTable&, SystemService&, int, Camera&, OverlayScene&, bool) {
+  co_return;
+}
+
+void OverlayContents::ManualStart(bool supported, bool) { vibrationSupported = supported; }
+
+void OverlayContents::PlaySe(SystemService& systemService, const std::string& name, float volume) {
+  if (Velbo::ISoundManager* sound = systemService.SoundManager()) sound->PlaySe(name, volume, false, true, 1, 0, false);
+  if (vibrationSupported) systemService.VibrateWeak();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Base of a screen shown in the overlay scene (the offer, the settings and shop): made from a
+// template for one showing, driven by the overlay while shown, and destroyed afterwards.
+#include <string>
+
+#include "engine/Co.h"
+#include "engine/Component.h"
+#include "engine/render/Camera.h"
+#include "framework/SystemService.h"
+#include "framework/input/MultiPointerInputModule.h"
+#include "framework/input/PointerState.h"
+#include "framework/ui/UiPainter.h"
+#include "game/LevelTable.h"
+#include "game/SaveData.h"
+
+class OverlayScene;
+
+class OverlayContents : public Component {
+ public:
+  using SystemService = Velbo::HyperCasual::SystemService;
+  using PointerState = Velbo::HyperCasual::PointerState;
+  using PointerModule = Velbo::HyperCasual::MultiPointerInputModule;
+
+  // The screen's own loop; it ends when the player closes the screen.
+  virtual Co CoShow(SaveData& saveData, const LevelTable& levelTable, SystemService& systemService,
+                    int currentLevelIndex, Camera& camera, OverlayScene& scene, bool budgeVisible);
+  virtual void ManualStart(bool vibrationSupported, bool vibrationEnabled);
+  virtual void ManualFixedUpdate(float /*deltaTime*/) {}
+  virtual void ManualUpdate(float /*deltaTime*/, bool /*rewardedReady*/, PointerState& /*pointerState*/,
+                            SystemService& /*systemService*/, SaveData& /*saveData*/,
+                            const LevelTable& /*levelTable*/, Camera& /*camera*/, OverlayScene& /*scene*/) {}
+  // The screen's widgets: drawn after each frame update, their buttons lent to the pointer module
+  // for the showing so that their taps come before the full-screen receiver.
+  virtual void Draw(Velbo::UiPainter& /*painter*/) {}
+  virtual void AttachWidgets(PointerModule& /*module*/) {}
+  virtual void DetachWidgets(PointerModule& /*module*/) {}
+
+  // A screen's effect sound, with a weak buzz where the device can give one.
+  void PlaySe(SystemService& systemService, const std::string& name, float volume);
+
+ protected:
+  bool vibrationSupported = false;
+};

@@ -1,0 +1,54 @@
+#include "game/overlay/ScreenMen.h"
+
+#include <cmath>
+
+#include "engine/Template.h"
+#include "engine/physics/ArticulationBody.h"
+#include "game/ManPart.h"
+
+namespace ScreenMen {
+
+Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
+          std::optional<Vector3> color, Vector3 position) {
+  std::shared_ptr<const Template> tpl = Man::Load(name);
+  Node* root = tpl ? Instantiate(*tpl, parent) : nullptr;
+  Man* man = root ? root->GetComponent<Man>() : nullptr;
+  if (!man) {
+    if (root) Node::Destroy(root);
+    return nullptr;
+  }
+  man->ManualStart(level, materials, color);
+  // His parts put their template materials back when they start, so the colour is applied again.
+  man->SetColor(color);
+  root->SetPosition(position);
+  man->Warp(position + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+  return man;
+}
+
+void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold) {
+  man.ManualFixedUpdate(deltaTime, true, 0, 0, Quaternion::LookRotation(Vector3(0, 0, -1)), Vector3::zero(), 0);
+  // The walking controllers have no hold on the spot of their own, so the screen holds the centre
+  // body: a spring over the spot, and one that turns it upright and towards the camera.
+  ArticulationBody* body = man.CenterBody();
+  if (!body || !man.Alive()) return;
+  Vector3 offset = spot - body->WorldCenterOfMass();
+  Vector3 velocity = body->Velocity();
+  Vector3 pull(hold.kp * offset.x - hold.kd * velocity.x, 0, hold.kp * offset.z - hold.kd * velocity.z);
+  body->AddForce(pull, ForceMode::Acceleration);
+  Node* node = body->GetNode();
+  Vector3 forward = node->Forward();
+  forward.y = 0;
+  Vector3 turn = Vector3::Cross(node->Up(), Vector3::up()) + Vector3::Cross(forward.Normalized(), Vector3(0, 0, -1));
+  body->AddTorque(turn * hold.kp - body->AngularVelocity() * hold.kd, ForceMode::Acceleration);
+}
+
+void Push(ManPart& part, float force, Vector3 point, std::mt19937& random) {
+  ArticulationBody* body = part.Body();
+  if (!body) return;
+  // A direction uniform on the unit sphere: uniform height and uniform angle around it.
+  std::uniform_real_distribution<float> unit(-1, 1), angle(0, 6.2831855f);
+  float z = unit(random), a = angle(random), r = std::sqrt(std::max(0.0f, 1 - z * z));
+  body->AddForceAtPosition(Vector3(r * std::cos(a), r * std::sin(a), z) * force, point, ForceMode::Impulse);
+}
+
+}  // namespace ScreenMen

@@ -1,0 +1,27 @@
+#pragma once
+// What the offer and the settings screens do with their men: make one from his template, hold
+// him where he stands, and push a tapped body part.
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Vector3.h"
+#include "game/men/Man.h"
+
+class ManPart;
+
+namespace ScreenMen {
+
+// Instantiates "Men/" + name under parent, starts him in `level` with the given materials (null:
+// his own) and colour, puts his node at `position` and warps him there raised by 1, facing -z.
+// Null when there is no such man.
+Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
+          std::optional<Vector3> color, Vector3 position);
+// A fixed step of a man on show: he walks in place, his centre body held over `spot` (x and z),
+// upright and facing -z by springs with the pid's gains.
+void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold);
+// Pushes the part's body with an impulse of random direction and the given size at the point.
+void Push(ManPart& part, float force, Vector3 point, std::mt19937& random);
+
+}  // namespace ScreenMen

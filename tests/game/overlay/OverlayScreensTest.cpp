@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "engine/Application.h"
+#include "engine/Time.h"
+#include "engine/input/Screen.h"
+#include "framework/StorageTestSupport.h"
+#include "framework/ads/AdSdkStandIn.h"
+#include "game/men/Man.h"
+#include "game/overlay/OfferScene21.h"
+#include "game/overlay/OverlayScene.h"
+#include "game/overlay/SettingsScene18.h"
+
+using Velbo::HyperCasual::AdSdkStandIn;
+using Velbo::HyperCasual::PointerState;
+using Velbo::HyperCasual::SystemService;
+
+namespace {
+
+// The overlay scene from the game's assets, driven as the game driver drives it: its physics at
+// each fixed step, its contents every frame, one screen shown by a routine.
+class OverlayScreensTest : public StorageTest, public Application::Root {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    Screen::SetSize(1080, 1920);
+    app = std::make_unique<Application>();
+    service = std::make_unique<SystemService>();
+    service->SetPreferences(*prefs);
+    service->SetAdSdk(std::make_unique<AdSdkStandIn>(adSettings));
+    service->ManualStart(nullptr, {});
+    app->AddRoot(service.get());
+    app->AddRoot(this);
+    overlay = OverlayScene::Load("OverlayScene", holder);
+    ASSERT_NE(overlay, nullptr);
+  }
+  void TearDown() override {
+    if (overlay) overlay->DestroyContents();
+    app->RemoveRoot(this);
+    app->RemoveRoot(service.get());
+    holder.reset();
+    service.reset();
+    app.reset();
+    StorageTest::TearDown();
+  }
+  void FixedUpdate() override { overlay->ManualFixedUpdate(Time::FixedDeltaTime()); }
+  void Update() override {
+    overlay->ManualUpdate(Time::DeltaTime(), service->RewardedReady(), pointers, *service, save, *table);
+  }
+
+  void UseTable(const std::string& extra) {
+    table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A", "B", "C", "D", "E", "F"],
+        "men": [{"name": "Default", "price": 100, "coloringPrice": 300}])" + extra + "}");
+    ASSERT_TRUE(table);
+  }
+  template <class T>
+  T* Make() {
+    overlay->Show(true);
+    return overlay->GetNode()->AddChild("Screen")->AddComponent<T>();
+  }
+  void Show(OverlayContents* contents) {
+    routine = app->Routines().Start(overlay->CoShow(contents, nullptr, save, *table, *service, 2, false));
+    Frames(2);
+  }
+  bool Showing() { return app->Routines().IsRunning(routine); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) app->RunFrame();
+  }
+  void RunUntilClosed(int maxFrames = 600) {
+    for (int i = 0; i < maxFrames && Showing(); ++i) app->RunFrame();
+  }
+  // A press held for a few frames and lifted where it went down (pixels, bottom-up).
+  void Tap(Vector2 at) {
+    pointers.OnDown(0, at);
+    Frames(3);
+    pointers.OnUp(0);
+    Frames(2);
+  }
+  Vector2 ScreenOf(Vector3 world) {
+    Vector3 s = overlay->camera->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+  SaveData Stored() { return service->LoadUserData<SaveData>(); }
+
+  AdSdkStandIn::Settings adSettings;
+  std::unique_ptr<Application> app;
+  std::unique_ptr<SystemService> service;
+  std::unique_ptr<Node> holder;
+  OverlayScene* overlay = nullptr;
+  PointerState pointers;
+  SaveData save;
+  std::unique_ptr<LevelTable> table;
+  CoRunner::Id routine{};
+};
+
+}  // namespace
+
+// --- the offer screen ---
+
+class OfferTest : public OverlayScreensTest {
+ protected:
+  void Offer(double money, const std::string& tableExtra = R"(, "moneyVisible": true)") {
+    UseTable(tableExtra);
+    // The offered man is unveiled and not owned.
+    save = SaveData();
+    save.UnveilMan("Default");
+    save.AddMoney(money);
+    offer = Make<OfferScene21>();
+    offer->ManualStart("Default", false, false);
+    Show(offer);
+    ASSERT_NE(offer->OfferedMan(), nullptr);
+  }
+  OfferScene21* offer = nullptr;
+};
+
+TEST_F(OfferTest, BuyingWithMoneyPaysUnlocksSavesAndAccepts) {
+  // Money covers the price: the button takes money even where the table hides money.
+  for (const char* extra : {R"(, "moneyVisible": true)", R"(, "moneyVisible": false)"}) {
+    SCOPED_TRACE(extra);
+    Offer(250, extra);
+    EXPECT_EQ(offer->buyButton.Price(), 100);
+    EXPECT_TRUE(offer->buyButton.Clickable());
+    offer->OnBuyButtonClick(offer->buyButton);
+    RunUntilClosed();
+    EXPECT_TRUE(offer->Accepted());
+    EXPECT_EQ(save.Money(), 150);
+    EXPECT_TRUE(save.IsUnlockedMan("Default"));
+    EXPECT_TRUE(Stored().IsUnlockedMan("Default"));
+    EXPECT_EQ(Stored().Money(), 150);
+    overlay->DestroyContents();
+    Frames(1);
+  }
+}
+
+TEST_F(OfferTest, ATapOnEmptySpaceDeclinesAndATapOnTheManDoesNot) {
+  Offer(0);
+  // Price above the money and above the rewarded value (none here): an unbuyable price.
+  EXPECT_EQ(offer->buyButton.Price(), 100);
+  Tap(ScreenOf(offer->OfferedMan()->CenterPosition()));
+  EXPECT_TRUE(Showing());
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+  EXPECT_FALSE(offer->Accepted());
+  EXPECT_FALSE(save.IsUnlockedMan("Default"));
+}
+
+TEST_F(OfferTest, AWatchedRewardedAdvertisementGrantsTheManAndAnUnwatchedOneLeavesTheOfferOpen) {
+  struct Case {
+    float autoCloseSeconds;
+    bool granted;
+  } cases[] = {{3, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoCloseSeconds);
+    adSettings.autoCloseSeconds = c.autoCloseSeconds;
+    TearDown();
+    SetUp();
+    // Price 100 above the money (0) but within the rewarded value.
+    Offer(0, R"(, "moneyVisible": true, "rewardedValue": 5)");
+    ASSERT_EQ(offer->buyButton.Price(), 0);
+    service->LoadRewarded();
+    for (int i = 0; i < 200 && !service->RewardedReady(); ++i) Frames(1);
+    ASSERT_TRUE(service->RewardedReady());
+    offer->OnBuyButtonClick(offer->buyButton);
+    RunUntilClosed(400);
+    EXPECT_EQ(offer->Accepted(), c.granted);
+    EXPECT_EQ(save.IsUnlockedMan("Default"), c.granted);
+    EXPECT_EQ(Showing(), !c.granted);
+    EXPECT_EQ(save.Money(), 0);
+  }
+}
+
+TEST_F(OfferTest, TheCameraOrbitsAtItsDistanceWhateverTheDrag) {
+  Offer(0);
+  Camera& camera = *overlay->camera;
+  Vector3 center(0, offer->cameraTargetY, 0);
+  const Vector3 accels[] = {{50, 0, 0}, {0, -80, 10}, {0, 0, 0}};
+  for (Vector3 a : accels)
+    for (int i = 0; i < 30; ++i) {
+      offer->UpdateCamera(a, camera, Vector3::zero(), 0.02f);
+      EXPECT_NEAR((camera.GetNode()->Position() - center).Magnitude(), offer->cameraDistance, 1e-3f);
+    }
+  offer->UpdateCamera(Vector3(1, 1, 1), camera, Vector3::zero(), 0);
+  EXPECT_EQ(offer->CameraVelocity(), Vector3::zero());
+}
+
+// --- the settings and shop screen ---
+
+class SettingsTest : public OverlayScreensTest {
+ protected:
+  void Open(double money, bool levelSelectionOwned = false) {
+    UseTable(R"(, "moneyVisible": true, "levelSelectionPrice": 1000, "speedMeterPrice": 500, "settingsVersion": 29)");
+    save.UnlockMan("Default");
+    save.AddMoney(money);
+    save.OverrideLevelIndex(4);
+    save.UnveilItem(SaveData::Item::LevelSelection);
+    if (levelSelectionOwned) save.UnlockItem(SaveData::Item::LevelSelection);
+    settings = Make<SettingsScene18>();
+    settings->ManualStart(false, false);
+    Show(settings);
+    ASSERT_EQ(settings->Items().size(), 1u);
+  }
+  SettingsScene18* settings = nullptr;
+};
+
+TEST_F(SettingsTest, TappingAnOwnedManChoosesHimAndClosesTheScreen) {
+  Open(0);
+  Tap(ScreenOf(settings->Items()[0].man->CenterPosition()));
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+  EXPECT_EQ(settings->SelectedManName(), "Default");
+}
+
+TEST_F(SettingsTest, ATapOnEmptySpaceClosesWithoutChoosing) {
+  Open(0);
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+  EXPECT_EQ(settings->SelectedManName(), "");
+  EXPECT_EQ(settings->SelectedLevelIndex(), 2);
+}
+
+TEST_F(SettingsTest, BuyingAnItemWithMoneyPaysUnlocksSavesAndShowsTheLevelSelection) {
+  Open(1500);
+  ASSERT_EQ(settings->BuyableItems().size(), 1u);
+  BuyableItem& row = *settings->BuyableItems()[0];
+  EXPECT_EQ(row.NameText(), " Level Selection");
+  settings->OnBuyButtonClick(row.Button());
+  Frames(3);
+  EXPECT_EQ(save.Money(), 500);
+  EXPECT_TRUE(save.IsUnlockedItem(SaveData::Item::LevelSelection));
+  EXPECT_TRUE(Stored().IsUnlockedItem(SaveData::Item::LevelSelection));
+  EXPECT_FALSE(row.shown);
+  // The colouring offer of the owned man (300) is refreshed against the money left.
+  ASSERT_TRUE(settings->Items()[0].button);
+  EXPECT_TRUE(settings->Items()[0].button->Clickable());
+}
+
+TEST_F(SettingsTest, TheLevelSelectionChoosesWithinTheFrontier) {
+  Open(0, true);
+  settings->levelSelection.Previous();
+  EXPECT_EQ(settings->SelectedLevelIndex(), 1);
+  for (int i = 0; i < 5; ++i) settings->levelSelection.Next();
+  EXPECT_EQ(settings->SelectedLevelIndex(), 4);
+}
+
+TEST_F(SettingsTest, TheRowDragKeepsTheCameraWithinItsEndsAndBouncesBack) {
+  Open(0);
+  Camera& camera = *overlay->camera;
+  float lo = settings->MinCameraX(), hi = settings->MaxCameraX();
+  EXPECT_FLOAT_EQ(hi - lo, settings->manInterval);
+  bool bounced = false;
+  for (int i = 0; i < 120; ++i) {
+    settings->UpdateRowDrag(0.02f, i < 40, i < 40 ? 3.0f : 0.0f, camera);
+    float x = camera.GetNode()->Position().x;
+    EXPECT_GE(x, lo - 1e-5f);
+    EXPECT_LE(x, hi + 1e-5f);
+    bounced |= settings->CameraVelocityX() < 0;
+  }
+  EXPECT_TRUE(bounced);
+  EXPECT_LT(std::abs(settings->CameraVelocityX()), 0.5f);
+}
+
+// --- the scene itself ---
+
+class CountingScene : public MultiPhysicsScene {
+ public:
+  int steps = 0;
+  void OnFixedUpdate(float) override { ++steps; }
+};
+
+TEST(MultiPhysicsSceneTest, TheTimeScaleSetsHowManySubStepsADriverStepRuns) {
+  struct Case {
+    float scale;
+    int steps;
+  } cases[] = {{1, 10}, {0.5f, 5}, {2, 20}, {0, 0}};
+  for (const Case& c : cases) {
+    Node root("Scene");
+    root.AddComponent<PhysicsScene>();
+    auto* scene = root.AddComponent<CountingScene>();
+    scene->SetPhysicsTimeScale(c.scale);
+    for (int i = 0; i < 10; ++i) scene->ManualFixedUpdate(Time::FixedDeltaTime());
+    EXPECT_EQ(scene->steps, c.steps) << c.scale;
+  }
+}
+
+TEST_F(OverlayScreensTest, TheBackgroundFillsTheCameraViewAtAnyAspect) {
+  UseTable("");
+  for (Vector2 size : {Vector2(1080, 1920), Vector2(1920, 1080), Vector2(1000, 1000)}) {
+    Screen::SetSize((int)size.x, (int)size.y);
+    auto* contents = Make<OfferScene21>();
+    Show(contents);
+    Vector3 s = overlay->background->GetNode()->localScale;
+    EXPECT_NEAR(s.x / s.y, size.x / size.y, 1e-4f);
+    float h = 2 * std::tan(overlay->camera->fieldOfView * Mathf::Deg2Rad / 2) * overlay->backgroundDistance;
+    EXPECT_NEAR(s.y, h, 1e-3f);
+    overlay->DestroyContents();
+    app->Routines().Stop(routine);
+    Frames(1);
+  }
+}
+
+class OverlaySceneLoadTest : public StorageTest {};
+
+TEST_F(OverlaySceneLoadTest, ATemplateWithoutAnOverlaySceneOnTopYieldsNothing) {
+  std::unique_ptr<Node> holder;
+  EXPECT_EQ(OverlayScene::Load("Men/Default", holder), nullptr);
+  EXPECT_EQ(holder, nullptr);
+}
+
+TEST_F(SettingsTest, BoughtColouringStartsAtOnceAndAnEmptyTapCancelsItBeforeClosing) {
+  Open(500);
+  ASSERT_TRUE(settings->Items()[0].button);
+  settings->OnBuyButtonClick(*settings->Items()[0].button);
+  Frames(3);
+  EXPECT_EQ(save.Money(), 200);
+  EXPECT_TRUE(Stored().IsUnlockedColoring("Default"));
+  EXPECT_EQ(settings->ColoringIndex(), 0);
+  EXPECT_FALSE(settings->Items()[0].button);
+  EXPECT_TRUE(settings->Items()[0].coloringButton);
+  // Confirming stores the picker's colour; colouring again and tapping empty space clears it.
+  settings->colorPicker.SetColor(Color(1, 0, 0, 1));
+  settings->OnClickColoring(0, save);
+  ASSERT_TRUE(save.GetManColor("Default"));
+  EXPECT_NEAR(save.GetManColor("Default")->x, 1, 1e-4f);
+  settings->OnClickColoring(0, save);
+  Tap({20, 20});
+  EXPECT_TRUE(Showing());
+  EXPECT_EQ(settings->ColoringIndex(), -1);
+  EXPECT_FALSE(save.GetManColor("Default"));
+  EXPECT_TRUE(settings->SaveDataDirty());
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+}
