@@ -52,6 +52,8 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
+  main->enemyPrefab11 = "Enemies/Enemy11";
+  main->enemyPrefab12 = "Enemies/Enemy12";
   // The sound manager opens its device before anything plays; then the service, which the driver
   // starts with the game's A/B tests.
   app.AddRoot(sound);
