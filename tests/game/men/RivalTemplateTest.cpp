@@ -1,5 +1,5 @@
-// The rival from the game's enemy templates: he drops into a level, wears the template's look,
-// walks on, and the armed one's sword is a blade that is not his own body's.
+// The rival from the game's enemy templates: he drops into a level, wears the template's look and
+// walks on; an armed rival's sword cuts the player.
 #include <gtest/gtest.h>
 
 #include "engine/Application.h"
@@ -9,6 +9,7 @@
 #include "game/Enemy.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
+#include "game/Player.h"
 #include "game/ManPart.h"
 #include "game/hazards/Blade.h"
 #include "game/men/Man.h"
@@ -67,5 +68,32 @@ TEST_P(RivalTemplate, RivalDropsInWearsTheLookAndWalks) {
 
 INSTANTIATE_TEST_SUITE_P(Enemies, RivalTemplate,
                          ::testing::Values(RivalCase{"Enemies/Enemy11", 11, "Robot"},
-                                           RivalCase{"Enemies/Enemy12", 12, "Samurai"}),
-                         [](const auto& info) { return std::string(info.param.man); });
+                                           RivalCase{"Enemies/Enemy12", 12, "Robot"}),
+                         [](const auto& info) { return std::string(info.param.prefab).substr(8); });
+
+// The armed rival walks beside the player on a course without blades of its own; his sword cuts
+// the player down.
+TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  Application app;
+  LevelRunner::Options o;
+  o.versions.enemy = 12;
+  o.enemyPrefab = Resources::LoadTemplate("Enemies/Enemy12");
+  o.enemyManName = "Samurai";
+  o.randomSeed = 3;
+  LevelRunner runner(app, o);
+  ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
+  runner.autopilot.emplace();
+  runner.RunUntilEnd(0.1);
+  Level* level = runner.GetLevel();
+  ASSERT_NE(level->GetEnemy(), nullptr);
+  auto blades = level->GetNode()->GetComponentsInChildren<Blade>();
+  auto swords = level->GetEnemy()->GetNode()->GetComponentsInChildren<Blade>();
+  ASSERT_EQ(swords.size(), 1u);
+  EXPECT_EQ(blades.size(), swords.size());
+  runner.RunUntilEnd(10);
+  Man* player = level->GetPlayer()->GetMan();
+  EXPECT_FALSE(player->Alive());
+  EXPECT_EQ(player->Cause(), Man::CauseOfDeath::OtherBlade);
+  EXPECT_TRUE(level->GetEnemy()->Alive());
+}
