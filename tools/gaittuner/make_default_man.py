@@ -9,10 +9,15 @@ still come from the game's man) and --body NAME=VALUE changes one of the BODY nu
 then tools/gaittuner --man /tmp/man.json.
 
 The other men of the shop are written the same way, each to its own file with its own body, skin
-colour, controller and equipment, e.g.
-    make_default_man.py --out assets/Men/Samurai.json --name Samurai --color 0.55,0.12,0.1 --blade
+colour, controller (--controller ManDefault, ManDefaultCtrl11 or ManDefaultCtrl25) and equipment
+(--blade: a sword in the right hand). The shop's men as they are:
+    make_default_man.py --out assets/Men/Robot.json --name Robot --controller ManDefaultCtrl11 \
+        --color 0.35,0.55,0.75 --body hipsMass=18 --body hipHeight=0.93 --body kneeHeight=0.5
+    make_default_man.py --out assets/Men/Samurai.json --name Samurai --controller ManDefaultCtrl11 \
+        --color 0.6,0.12,0.1 --body hipHeight=1.0 --body kneeHeight=0.54 --body hipsMass=13 --blade
 A man's settings are kept from his own file when it exists and holds the same controller; a new
-man starts from the game's man's settings (or a controller's starting set below).
+man starts from the game's man's settings (or a controller's starting set below), and is tuned with
+random_search.py --controller NAME --man FILE and gaittuner --man FILE --set NAME=VALUE --write.
 """
 import json
 import os
