@@ -54,6 +54,8 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
+  main->enemyPrefab11 = "Enemies/Enemy11";
+  main->enemyPrefab12 = "Enemies/Enemy12";
   main->overlaySceneLoader = [this]() -> Main::IOverlayScene* {
     if (!overlay) {
       overlay = OverlayScene::Load("OverlayScene", overlayRoot);

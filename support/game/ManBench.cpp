@@ -95,9 +95,12 @@ ManBench::ManBench(const Options& options) {
   std::shared_ptr<const Template> tpl = options.manTemplate ? options.manTemplate : Man::Load(options.manName);
   if (!tpl) throw std::runtime_error("ManBench: no man template \"Men/" + options.manName + "\"");
   Node* manNode = Instantiate(*tpl, root.get());
-  man = manNode->GetComponent<ManDefault>();
-  if (!man) throw std::runtime_error("ManBench: the man template has no ManDefault");
-  if (options.settings) man->settings = *options.settings;
+  man = manNode->GetComponent<ManTenParts>();
+  if (!man) throw std::runtime_error("ManBench: the man template has no walking controller");
+  if (options.settings) {
+    if (!GetMan()) throw std::runtime_error("ManBench: settings are given for a man without ManDefault");
+    GetMan()->settings = *options.settings;
+  }
   // Upright, a little above the ground so that his front foot does not start inside a slope.
   manNode->localPosition = Vector3(0, 0.01f + 0.3f * std::sin(std::fabs(options.slopeDegrees) * Mathf::Deg2Rad), 0);
   man->ManualStart(this, nullptr, std::nullopt);
@@ -148,14 +151,14 @@ void ManBench::PerturbStartPose(int seed) {
 float ManBench::HeightAboveGround(Vector3 p) const { return Vector3::Dot(p, groundNormal); }
 
 template <class F>
-void ManBench::ForEachPart(const ManDefault& man, F&& f) {
+void ManBench::ForEachPart(const ManTenParts& man, F&& f) {
   ManPart* parts[] = {man.hips, man.head, man.thighL, man.thighR, man.lowerLegL,
                       man.lowerLegR, man.upperArmL, man.upperArmR, man.forearmL, man.forearmR};
   for (ManPart* p : parts)
     if (p) f(p);
 }
 
-float ManBench::KineticEnergy(const ManDefault& man) {
+float ManBench::KineticEnergy(const ManTenParts& man) {
   float e = 0;
   ForEachPart(man, [&](ManPart* p) { e += p->Body()->KineticEnergy(); });
   return e;

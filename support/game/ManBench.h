@@ -87,11 +87,13 @@ class ManBench : public IManLevel {
   void UpdateCamera();
 
   Node* Root() const { return root.get(); }
-  ManDefault* GetMan() const { return man; }
+  // The man as the default walker (null when he walks with another controller).
+  ManDefault* GetMan() const { return dynamic_cast<ManDefault*>(man); }
+  ManTenParts* GetWalker() const { return man; }
   Camera* GetCamera() const { return camera; }
   float Time() const { return frames * kStep; }
   Quaternion GroundPose() const { return groundPose; }
-  static float KineticEnergy(const ManDefault& man);
+  static float KineticEnergy(const ManTenParts& man);
 
   // --- IManLevel: a quiet level ---
   void PlaySe(Man*, const std::string&, float, float, Vector3, bool, Vibration) override {}
@@ -106,11 +108,11 @@ class ManBench : public IManLevel {
   void PerturbStartPose(int seed);
   // Calls f for each of the man's ten parts that he still has.
   template <class F>
-  static void ForEachPart(const ManDefault& man, F&& f);
+  static void ForEachPart(const ManTenParts& man, F&& f);
 
   std::unique_ptr<Node> root;
   PhysicsScene* scene = nullptr;
-  ManDefault* man = nullptr;
+  ManTenParts* man = nullptr;
   Camera* camera = nullptr;
   Quaternion groundPose;
   Vector3 groundNormal{0, 1, 0};

@@ -55,8 +55,12 @@ struct Config {
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --man FILE: a man template to try instead of the game's (a body variant written by
-  // make_default_man.py --out FILE); its settings are the starting point.
+  // make_default_man.py --out FILE); its settings are the starting point. A man on another
+  // walking controller is measured with his own settings (changed by --set, written by --write)
+  // but not searched.
   std::string manFile;
+  // The man walks with another controller than ManDefault.
+  bool otherController = false;
 };
 
 struct Figures {
@@ -250,7 +254,7 @@ ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Te
                                const ManDefault::Settings& s, int seed, float slope) {
   ManBench::Options o;
   o.manTemplate = tpl;
-  o.settings = s;
+  if (!cfg.otherController) o.settings = s;
   o.seed = seed;
   o.slopeDegrees = slope;
   o.subSteps = cfg.subSteps;
@@ -387,15 +391,15 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
           bool down = bench.Time() < 2;
           bench.Step(down, {});
           float t = bench.Time();
-          if (!down && zero < 0 && bench.GetMan()->ForceFactor() == 0) zero = t;
+          if (!down && zero < 0 && bench.GetWalker()->ForceFactor() == 0) zero = t;
           if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
-          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetMan()) > 1) r.lastJolt = t - zero;
+          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetWalker()) > 1) r.lastJolt = t - zero;
           if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) {
-            r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+            r.energyAt3 = ManBench::KineticEnergy(*bench.GetWalker());
             float most = -1;
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               if (p->Body()->KineticEnergy() > most) {
                 most = p->Body()->KineticEnergy();
                 std::snprintf(r.mover, sizeof r.mover, "%s", p->GetNode()->Name().c_str());
@@ -489,12 +493,45 @@ std::string ManPath(const Config& cfg) {
   return cfg.manFile.empty() ? std::string(TW_SOURCE_DIR) + "/assets/Men/Default.json" : cfg.manFile;
 }
 
-std::shared_ptr<const Template> LoadMan(const std::string& file) {
-  if (file.empty()) return Man::Load("Default");
-  std::ifstream in(file);
+// Applies NAME=VALUE changes (dotted names such as hipsPid.kp) to a settings document.
+void ApplyOverrides(Json& doc, const std::vector<std::pair<std::string, float>>& overrides) {
+  for (const auto& [name, value] : overrides) {
+    Json* at = &doc;
+    size_t start = 0;
+    for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) at = &(*at)[name.substr(start, dot - start)];
+    if (!at->contains(name.substr(start))) throw std::runtime_error("--set: no setting " + name);
+    (*at)[name.substr(start)] = value;
+  }
+}
+
+// The settings of the man's controller in a template document (null when it has none).
+Json* ControllerSettings(Json& doc) {
+  for (auto& c : doc["components"])
+    if (c.contains("settings")) return &c["settings"];
+  return nullptr;
+}
+
+// The man's template; a man on another controller gets the --set changes in his document.
+std::shared_ptr<const Template> LoadMan(Config& cfg) {
+  if (cfg.manFile.empty()) return Man::Load("Default");
+  std::ifstream in(cfg.manFile);
   if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return std::make_shared<const Template>(Template::Parse(text, file));
+  Json doc = Json::parse(in);
+  for (auto& c : doc["components"])
+    if (c.contains("settings") && c["type"] != "ManDefault") cfg.otherController = true;
+  if (cfg.otherController) ApplyOverrides(*ControllerSettings(doc), cfg.overrides);
+  return std::make_shared<const Template>(Template::Parse(doc.dump(), cfg.manFile));
+}
+
+// Writes the --set changes into the file of a man on another controller.
+void WriteOverrides(const Config& cfg) {
+  std::ifstream in(cfg.manFile);
+  Json doc = Json::parse(in);
+  in.close();
+  ApplyOverrides(*ControllerSettings(doc), cfg.overrides);
+  std::ofstream out(cfg.manFile);
+  out << doc.dump(1) << "\n";
+  std::printf("settings written to %s\n", cfg.manFile.c_str());
 }
 
 void WriteSettings(const Config& cfg, const ManDefault::Settings& s) {
@@ -516,19 +553,14 @@ void WriteSettings(const Config& cfg, const ManDefault::Settings& s) {
 ManDefault::Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
   ManBench::Options o;
   o.manTemplate = tpl;
+  if (cfg.otherController) return {};
   ManBench probe(o);
   ManDefault::Settings s = probe.GetMan()->settings;
   if (cfg.overrides.empty()) return s;
   FieldWriter w;
   s.Fields(w);
   Json doc = w.Document();
-  for (const auto& [name, value] : cfg.overrides) {
-    Json* at = &doc;
-    size_t start = 0;
-    for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) at = &(*at)[name.substr(start, dot - start)];
-    if (!at->contains(name.substr(start))) throw std::runtime_error("--set: no setting " + name);
-    (*at)[name.substr(start)] = value;
-  }
+  ApplyOverrides(doc, cfg.overrides);
   FieldReader r(doc);
   s.Fields(r);
   return s;
@@ -582,7 +614,7 @@ int main(int argc, char** argv) {
   }
   Log::SetPrintLevel(LogType::Error);
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
-  std::shared_ptr<const Template> tpl = LoadMan(cfg.manFile);
+  std::shared_ptr<const Template> tpl = LoadMan(cfg);
   if (!tpl) {
     std::printf("no man template %s\n", cfg.manFile.empty() ? "Men/Default" : cfg.manFile.c_str());
     return 1;
@@ -591,7 +623,7 @@ int main(int argc, char** argv) {
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));
-    ManDefault* man = bench.GetMan();
+    ManTenParts* man = bench.GetWalker();
     if (cfg.parts)
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
         Vector3 in = p->Body()->InertiaTensor();
@@ -635,6 +667,12 @@ int main(int argc, char** argv) {
   ManDefault::Settings best = base;
   Evaluation bestEval = Evaluate(cfg, tpl, best, steering);
   Print("base", bestEval);
+  if (cfg.otherController) {
+    if (cfg.search > 0) std::printf("--search tunes ManDefault's settings only; this man was measured\n");
+    Print("best", bestEval);
+    if (cfg.write && !cfg.overrides.empty()) WriteOverrides(cfg);
+    return 0;
+  }
 
   std::mt19937 rng(cfg.searchSeed);
   std::vector<Param> params = Params();

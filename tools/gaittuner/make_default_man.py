@@ -7,6 +7,17 @@ To try a body variant without touching the game's man: --out FILE writes elsewhe
 still come from the game's man) and --body NAME=VALUE changes one of the BODY numbers below, e.g.
     make_default_man.py --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
 then tools/gaittuner --man /tmp/man.json.
+
+The other men of the shop are written the same way, each to its own file with its own body, skin
+colour, controller (--controller ManDefault, ManDefaultCtrl11 or ManDefaultCtrl25) and equipment
+(--blade: a sword in the right hand). The shop's men as they are:
+    make_default_man.py --out assets/Men/Robot.json --name Robot --controller ManDefaultCtrl11 \
+        --color 0.35,0.55,0.75 --body hipsMass=18 --body hipHeight=0.93 --body kneeHeight=0.5
+    make_default_man.py --out assets/Men/Samurai.json --name Samurai --controller ManDefaultCtrl11 \
+        --color 0.6,0.12,0.1 --body hipHeight=1.0 --body kneeHeight=0.54 --body hipsMass=13 --blade
+A man's settings are kept from his own file when it exists and holds the same controller; a new
+man starts from the game's man's settings (or a controller's starting set below), and is tuned with
+random_search.py --controller NAME --man FILE and gaittuner --man FILE --set NAME=VALUE --write.
 """
 import json
 import os
@@ -55,6 +66,40 @@ SETTINGS = {
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
 }
 
+# Starting sets of the pivot-gait controllers, for a man written with --controller the first time.
+# Their leg gains are scaled by the lean share every step (about a half at the base lean), so they
+# start at three times the default walker's.
+def vec(x, y, z):
+    return {"x": x, "y": y, "z": z}
+
+
+PIVOT_COMMON = {
+    "autoControl": False,
+    "hipsPid": {"kp": 2989.2754, "ki": 0.0, "kd": 47.298553},
+    "thighPid": {"kp": 11000.0, "ki": 1.66, "kd": 209.8602},
+    "shinPid": {"kp": 6500.0, "ki": 4.35, "kd": 98.9085},
+    "headPid": {"kp": 1.5896442, "ki": 0.0, "kd": 1.04},
+    "forearmPid": {"kp": 14.522222, "ki": 0.0, "kd": 1.5},
+    "effortDistance": 0.1, "inputSensitivityX": 30, "inputSensitivityY": 10,
+    "effectiveLegLengthRatio": 0.95, "maxLegLengthRatio": 0.95, "landFactorDecay": 8,
+    "relaxSpeed": 0.72, "tenseSpeed": 4, "liftRatio": 0.8, "landFactorThreshold": 0.999, "kick": 1.5,
+}
+CONTROLLER_SETTINGS = {
+    "ManDefaultCtrl11": dict(PIVOT_COMMON, baseTiltXAngle=7.5, tiltXAngleMin=0, tiltXAngleMax=15,
+                             tangentTiltControl=False, minLegLengthRatio=0.5, forearmOffset=vec(0.5, 0.4, -0.1),
+                             forearmOffsetYDrag=vec(0.5, 0.4, -0.1), footGoalUpdateSpeed=16, pivotSwitchThreshold=0.3,
+                             liftZOffset=0.1, maxDyInStride=0.1, maxDyInStrideTimeFactor=0, backMovePrevention=0,
+                             lampFullScale=0.2),
+    "ManDefaultCtrl25": dict(PIVOT_COMMON, sitOnRelease=False, kneeAsAncle=False, baseTiltXAngle=10,
+                             tiltXAngleMin=0, tiltXAngleMax=20, tiltZSmoothing=3.4028234663852886e38, minLegLengthRatio=0.4,
+                             forearmOffset=vec(0.5, -0.1, 0.2), forearmOffsetYDrag=vec(0.4, 0.7, 0.1),
+                             downhillAdjust=False, suspension=0, suspensionVelocityDecay=0.5,
+                             suspensionVelocityFactor=0, pivotScoreVelocityFactor=1, liftZ=0.1,
+                             emergencyHipsAngle=165, timeRaiseFactor=0, tiltZAxisBlend=0.75, landAngleBlend=0,
+                             switchScoreThreshold=0, footCenterEstimation=False, justDownYOffset=0,
+                             justDownPidBoost=0, justDownFactorDecay=4),
+}
+
 # The body: masses (kg), how much heavier the limbs swing than their shapes (the joint drives run at
 # 50 Hz, and limbs with their true inertia shake against them), the joints' heights when he stands
 # (units) and the lower legs' friction. The torso and arms are placed relative to the hip joints.
@@ -87,9 +132,25 @@ def limit(lo, hi):
     return {"limited": True, "lower": lo, "upper": hi}
 
 
+def skin(rgb):
+    return dict(SKIN, colors={"_BaseColor": [*rgb, 1]})
+
+
+# A sword held in the right hand, its edge pointing forwards from the fist: a Blade with a thin box.
+# The box is a collider of the forearm's body, so the sword swings with the arm and cuts what it hits.
+BLADE_SIZE = [0.03, 0.8, 0.08]
+
+
+def blade(hand_y, renderer):
+    return {"name": "blade", "position": [0, hand_y, BLADE_SIZE[1] / 2], "rotation": [90, 0, 0],
+            "components": [{"type": "Blade"}, {"type": "BoxCollider", "size": BLADE_SIZE}, {"type": "MeshRenderer"},
+                           {"type": "BoxVisual", "renderer": renderer, "size": BLADE_SIZE, "color": [0.75, 0.78, 0.82, 1],
+                            "metallic": 0.9, "materialName": "Blade"}]}
+
+
 def part(name, position, mass, radius, length, mesh_center, joint, children=(), inertia_scale=1.0,
          anchor=(0, 0, 0), rounding=0.2, horizontal=8, rounding_div=2, extra=None, limit_impulse=1000,
-         friction=None):
+         friction=None, material=SKIN):
     """A body part: node at its joint (or centre, for the root), a mesh child scaled to the capsule."""
     body = {"type": "ArticulationBody", "mass": mass, "centerOfMass": [0, mesh_center, 0],
             "inertiaScale": inertia_scale, "anchorPosition": list(anchor),
@@ -99,7 +160,7 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
     mesh_path = name + "Mesh"
     part_fields = {"type": "ManPart", "body": "", "collider": mesh_path, "meshRenderer": mesh_path,
                    "horizontalDivision": horizontal, "roundingDivision": rounding_div,
-                   "roundingHeightRatio": rounding, "cutDamageThreshold": 60, "materials": [SKIN], "cutFaceMaterial": [CUT]}
+                   "roundingHeightRatio": rounding, "cutDamageThreshold": 60, "materials": [material], "cutFaceMaterial": [CUT]}
     if extra:
         part_fields.update(extra)
     collider = {"type": "ConvexMeshCollider"}
@@ -122,7 +183,7 @@ def rel(tree, prefix):
             rel(child, prefix + "/" + child["name"] if prefix else child["name"])
 
 
-def build(body):
+def build(body, name="Default", controller="ManDefault", rgb=None, armed=False):
     hip = body["hipHeight"]
     knee = body["kneeHeight"]
     hips_y = hip + 0.225
@@ -130,68 +191,84 @@ def build(body):
     elbow = shoulder - 0.3
     head_y = hips_y + 0.44
     leg_inertia, arm_inertia = body["legInertia"], body["armInertia"]
+    material = skin(rgb) if rgb else SKIN
 
     def leg(side, sx):
         foot = {"name": "foot" + side, "position": [0, -knee, 0]}
         lower = part("lowerLeg" + side, [0, knee - hip, 0], body["shinMass"], 0.055, knee + 0.02, -(knee - 0.02) / 2,
                      {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(0, 140)},
-                     children=[foot], inertia_scale=leg_inertia, friction=body["footFriction"])
+                     children=[foot], inertia_scale=leg_inertia, friction=body["footFriction"], material=material)
         thigh = round(hip - knee, 9)
         return part("thigh" + side, [sx, hip - hips_y, 0], body["thighMass"], 0.07, thigh + 0.06, -thigh / 2,
                     {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-110, 30), "yLimit": limit(-30, 30),
-                     "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=leg_inertia)
+                     "zLimit": limit(-20, 20)}, children=[lower], inertia_scale=leg_inertia, material=material)
 
     def arm(side, sx):
+        sword = [blade(-0.3, "hips/upperArmR/forearmR/blade")] if armed and side == "R" else []
         fore = part("forearm" + side, [0, elbow - shoulder, 0], body["forearmMass"], 0.04, 0.32, -0.14,
                     {"jointType": 1, "anchorRotation": [0, 0, 0, 1], "xLimit": limit(-143, 0)},
-                    inertia_scale=arm_inertia, limit_impulse=ARM_LIMIT_IMPULSE)
+                    children=sword, inertia_scale=arm_inertia, limit_impulse=ARM_LIMIT_IMPULSE, material=material)
         return part("upperArm" + side, [sx, shoulder - hips_y, 0], body["upperArmMass"], 0.045, 0.34, -0.15,
                     {"jointType": 2, "anchorRotation": DOWN, "xLimit": limit(-150, 50), "yLimit": limit(-80, 80),
                      "zLimit": limit(-45, 45)}, children=[fore], inertia_scale=arm_inertia,
-                    limit_impulse=ARM_LIMIT_IMPULSE)
+                    limit_impulse=ARM_LIMIT_IMPULSE, material=material)
 
     head = part("head", [0, head_y - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
-                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3)
+                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3, material=material)
     hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,
                 {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
                 children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
-                rounding=0.3, horizontal=10)
+                rounding=0.3, horizontal=10, material=material)
     hips["children"][0]["scale"] = [0.32, 0.62, 0.24]
     rel(hips, "hips")
 
     def path(*names):
         return "/".join(names)
 
-    man = {"type": "ManDefault", "settings": SETTINGS,
+    man = {"type": controller, "settings": CONTROLLER_SETTINGS.get(controller, SETTINGS),
            "hips": "hips", "head": path("hips", "head"),
            "thighL": path("hips", "thighL"), "thighR": path("hips", "thighR"),
            "lowerLegL": path("hips", "thighL", "lowerLegL"), "lowerLegR": path("hips", "thighR", "lowerLegR"),
            "upperArmL": path("hips", "upperArmL"), "upperArmR": path("hips", "upperArmR"),
            "forearmL": path("hips", "upperArmL", "forearmL"), "forearmR": path("hips", "upperArmR", "forearmR"),
            "footL": path("hips", "thighL", "lowerLegL", "footL"), "footR": path("hips", "thighR", "lowerLegR", "footR")}
-    return {"name": "Default", "components": [man], "children": [hips]}
+    return {"name": name, "components": [man], "children": [hips]}
 
 
 def main():
     args = sys.argv[1:]
     out = OUT
     body = dict(BODY)
+    name, controller, rgb = "Default", "ManDefault", None
     for i, a in enumerate(args):
         if a == "--out":
             out = args[i + 1]
         elif a == "--body":
-            name, value = args[i + 1].split("=")
-            if name not in body:
-                sys.exit("no body number " + name)
-            body[name] = float(value)
-    doc = build(body)
-    if "--reset-settings" not in args and os.path.exists(OUT):
-        with open(OUT) as f:
+            key, value = args[i + 1].split("=")
+            if key not in body:
+                sys.exit("no body number " + key)
+            body[key] = float(value)
+        elif a == "--name":
+            name = args[i + 1]
+        elif a == "--controller":
+            controller = args[i + 1]
+            if controller != "ManDefault" and controller not in CONTROLLER_SETTINGS:
+                sys.exit("no controller " + controller)
+        elif a == "--color":
+            rgb = [float(c) for c in args[i + 1].split(",")]
+    doc = build(body, name, controller, rgb, "--blade" in args)
+    # Settings come from the man's own file when it has this controller, else from the game's man.
+    sources = [out, OUT] if controller == "ManDefault" else [out]
+    for source in sources:
+        if "--reset-settings" in args or not os.path.exists(source):
+            continue
+        with open(source) as f:
             old = json.load(f)
-        for comp in old.get("components", []):
-            if comp.get("type") == "ManDefault" and "settings" in comp:
-                doc["components"][0]["settings"] = comp["settings"]
+        found = [c["settings"] for c in old.get("components", []) if c.get("type") == controller and "settings" in c]
+        if found:
+            doc["components"][0]["settings"] = found[0]
+            break
     with open(out, "w") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")

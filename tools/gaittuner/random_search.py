@@ -3,7 +3,9 @@
 --gains the joint and balance gains too, log-uniformly; otherwise they stay as the template has
 them), scores every sample with the tuner on flat ground and the slope, and prints the best ones
 as --set arguments, ready for a hill climb (gaittuner --search N --set ...). The hill climb alone
-stays in the basin it starts from; this looks at other basins.
+stays in the basin it starts from; this looks at other basins. A man on a pivot-gait controller
+(--controller ManDefaultCtrl11 or ManDefaultCtrl25, with --man his file) is sampled over that
+controller's settings and gains; the best sample is the result (the tuner does not climb for him).
 
     tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
 """
@@ -37,6 +39,30 @@ GAIN_RANGES = {
     "assistThrustPid.kp": (30, 300),
 }
 
+# The pivot-gait controllers: their gait and their gains. Their leg gains are scaled down by the
+# lean share every step, so they sit well above the default walker's.
+PIVOT_GAINS = {
+    "hipsPid.kp": (1500, 8000),
+    "hipsPid.kd": (20, 200),
+    "thighPid.kp": (4000, 40000),
+    "thighPid.kd": (50, 600),
+    "shinPid.kp": (3000, 30000),
+    "shinPid.kd": (20, 400),
+}
+CONTROLLER_RANGES = {
+    "ManDefaultCtrl11": {
+        "baseTiltXAngle": (3, 14), "tiltXAngleMax": (10, 30), "effectiveLegLengthRatio": (0.85, 0.98),
+        "liftRatio": (0.5, 0.9), "kick": (0.5, 6), "liftZOffset": (-0.1, 0.4), "footGoalUpdateSpeed": (4, 40),
+        "pivotSwitchThreshold": (0, 0.5), "maxDyInStride": (0.02, 0.3),
+    },
+    "ManDefaultCtrl25": {
+        "baseTiltXAngle": (3, 20), "tiltXAngleMax": (10, 45), "effectiveLegLengthRatio": (0.85, 0.98),
+        "liftRatio": (0.5, 0.9), "kick": (0.5, 6), "liftZ": (-0.1, 0.4), "suspension": (0, 2),
+        "suspensionVelocityDecay": (0, 2), "timeRaiseFactor": (0, 0.1), "pivotScoreVelocityFactor": (0, 1),
+        "switchScoreThreshold": (0, 0.05),
+    },
+}
+
 LINE = re.compile(r"^best\s+score\s+(-?[\d.]+) \| flat (.*) \| slope (.*)$")
 
 
@@ -63,14 +89,18 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--gains", action="store_true", help="sample the PID gains too")
     parser.add_argument("--man", help="a man template file to try (gaittuner --man)")
+    parser.add_argument("--controller", choices=sorted(CONTROLLER_RANGES), help="the man's pivot-gait controller")
     parser.add_argument("--keep", type=int, default=8, help="how many of the best to print at the end")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     results = []
+    ranges, gains = RANGES, GAIN_RANGES
+    if args.controller:
+        ranges, gains = CONTROLLER_RANGES[args.controller], PIVOT_GAINS
     for i in range(args.samples):
-        sets = {k: rng.uniform(lo, hi) for k, (lo, hi) in RANGES.items()}
+        sets = {k: rng.uniform(lo, hi) for k, (lo, hi) in ranges.items()}
         if args.gains:
-            sets.update({k: math.exp(rng.uniform(math.log(lo), math.log(hi))) for k, (lo, hi) in GAIN_RANGES.items()})
+            sets.update({k: math.exp(rng.uniform(math.log(lo), math.log(hi))) for k, (lo, hi) in gains.items()})
         score, flat, slope = run(args.exe, sets, args)
         results.append((score, sets, flat, slope))
         print("%4d score %8.2f | flat %s | slope %s" % (i + 1, score, flat, slope), flush=True)

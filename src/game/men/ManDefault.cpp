@@ -1,7 +1,6 @@
 #include "game/men/ManDefault.h"
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 
 #include "engine/ComponentRegistry.h"
@@ -15,32 +14,10 @@
 
 TW_REGISTER_COMPONENT(ManDefault)
 
-ArticulationBody* ManDefault::CenterBody() const { return hips ? hips->Body() : nullptr; }
-Vector3 ManDefault::CenterPosition() const {
-  assert(hips && "the man has no hips");
-  return hips->GetNode()->Position();
-}
-Vector3 ManDefault::CenterVelocity() const {
-  assert(hips && "the man has no hips");
-  return hips->Body()->Velocity();
-}
-
-ManPart* ManDefault::PartAt(int i) const {
-  assert(i >= 0 && i < 10);
-  ManPart* parts[] = {hips, head, thighL, thighR, lowerLegL, lowerLegR, upperArmL, upperArmR, forearmL, forearmR};
-  return parts[i];
-}
-
-void ManDefault::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
-  for (int i = 0; i < 10; ++i)
-    if (ManPart* p = PartAt(i); p && p->Body()) out.push_back(p->Body());
-}
-
 void ManDefault::ManualStart(IManLevel* level_, const Materials* materials, std::optional<Vector3> rgb) {
   // The hip controller starts from the hips, and the leg lengths are measured on the left leg.
   assert(hips && thighL && lowerLegL && footL && "a man's template must set his parts");
-  ReplaceMaterials(materials);
-  SetColor(rgb);
+  DressParts(materials, rgb);
   level = level_;
   alive = true;
 
@@ -80,14 +57,6 @@ void ManDefault::SetGait(const GaitState& g) {
   prevCycleR = g.goalCycleR;
 }
 
-namespace {
-std::string FloatText(float v) {
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
-}  // namespace
-
 void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
                                    Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
   assert(hipsPid && "ManualStart must run before ManualFixedUpdate");
@@ -100,14 +69,7 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
   landFactorL = Mathf::Clamp01(landFactorL - settings.landFactorDecay * deltaTime);
   landFactorR = Mathf::Clamp01(landFactorR - settings.landFactorDecay * deltaTime);
 
-  // Energy guard: a jump this large in one step means the simulation blew up.
-  float e = CalcEnergy(*this);
-  if (e - energy >= 1000) {
-    if (hips) ArticulationBodyUtility::ResetVelocityBranch(hips->Body());
-    Log::Info("RESET: " + FloatText(e - energy));
-    ++energyResets;
-  }
-  energy = e;
+  GuardEnergy(1000);
 
   bool controlled = wasAlive && pointerDown;
   float tiltXAngle, tiltZAngle;
@@ -343,7 +305,7 @@ void ManDefault::UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float
   float stance = (h / 2) / (2 * MathUtility::Pi * r + 2 * h);
   bool inStance = (-stance <= cL && cL <= stance) || (-stance <= cR && cR <= stance);
   float mL, mR;
-  SchedulePhases(landedL, landedR, WrapCycle(cR - cL), s.cycleDelay, inStance, mL, mR);
+  SchedulePhases(LandedL(), LandedR(), WrapCycle(cR - cL), s.cycleDelay, inStance, mL, mR);
 
   float nL = NextGoalCycle(cL, mL, baseCycleSpeed, cycleSpeedL, deltaTime);
   float nR = NextGoalCycle(cR, mR, baseCycleSpeed, cycleSpeedR, deltaTime);
@@ -356,7 +318,7 @@ void ManDefault::UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float
 
   Drive(lowerLegL->Body(), footL->Position(), groundNormalL, landFactorL);
   Drive(lowerLegR->Body(), footR->Position(), groundNormalR, landFactorR);
-  landedL = landedR = false;
+  ClearFootContacts();
   prevCycleL = nL;
   prevCycleR = nR;
 }
@@ -367,46 +329,14 @@ void ManDefault::Drive(ArticulationBody* body, Vector3 footPosition, Vector3 gro
   body->AddForceAtPosition(vt * (-settings.driveFactor * landFactor), footPosition);
 }
 
-namespace {
-// Contacts reported with a larger gap are a foot passing just above the ground.
-constexpr float kPressedSeparation = 0.002f;
-}  // namespace
-
 void ManDefault::OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool /*isFootCollider*/) {
-  if (lowerLegL && body == lowerLegL->Body()) {
-    landedL = true;
-    groundNormalL = collision.contact.normal;
-    landFactorL = 1;
-    landPointL = collision.contact.point;
-    pressedL = collision.contact.separation <= kPressedSeparation;
-  } else if (lowerLegR && body == lowerLegR->Body()) {
-    landedR = true;
-    groundNormalR = collision.contact.normal;
-    landFactorR = 1;
-    landPointR = collision.contact.point;
-    pressedR = collision.contact.separation <= kPressedSeparation;
-  } else {
-    return;
-  }
+  int side = NoteFootContact(body, collision);
+  if (side < 0) return;
+  (side == 0 ? groundNormalL : groundNormalR) = collision.contact.normal;
+  (side == 0 ? landFactorL : landFactorR) = 1;
   if (entering) PlayFootSound(collision.relativeVelocity.Magnitude());
 }
 
 void ManDefault::OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) {
-  assert(part);
-  if (part == lowerLegL || part == lowerLegR) return;
-  if (!part->Damage(dv, contactPoint, contactNormal)) return;
-  if (part == thighL || part == thighR || part == hips)
-    Die(CauseOfDeath::Crash);
-  else
-    PlaySe(Se::Break, contactPoint, IManLevel::Vibration::None);
-}
-
-void ManDefault::ForgetPart(ManPart* part) {
-  assert(part);
-  for (ManPart** p : {&hips, &head, &thighL, &thighR, &lowerLegL, &lowerLegR, &upperArmL, &upperArmR, &forearmL,
-                      &forearmR})
-    if (*p == part) *p = nullptr;
-  // The foot points live under the lower legs and go with them.
-  if (footL && part->GetNode() && footL->IsDescendantOf(part->GetNode())) footL = nullptr;
-  if (footR && part->GetNode() && footR->IsDescendantOf(part->GetNode())) footR = nullptr;
+  HitGround(part, dv, contactPoint, contactNormal, IManLevel::Vibration::None);
 }

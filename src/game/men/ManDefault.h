@@ -10,9 +10,9 @@
 #include "framework/PidController3.h"
 #include "framework/PidControllerRotation.h"
 #include "game/ManPart.h"
-#include "game/men/Man.h"
+#include "game/men/ManTenParts.h"
 
-class ManDefault : public Man {
+class ManDefault : public ManTenParts {
   TW_FIELDS(ManDefault)
 
  public:
@@ -68,40 +68,13 @@ class ManDefault : public Man {
   };
 
   Settings settings;
-  ManPart* hips = nullptr;
-  ManPart* head = nullptr;
-  ManPart* thighL = nullptr;
-  ManPart* thighR = nullptr;
-  ManPart* lowerLegL = nullptr;
-  ManPart* lowerLegR = nullptr;
-  ManPart* upperArmL = nullptr;
-  ManPart* upperArmR = nullptr;
-  ManPart* forearmL = nullptr;
-  ManPart* forearmR = nullptr;
-  Node* footL = nullptr;
-  Node* footR = nullptr;
 
   template <class V>
   void Fields(V& v) {
     v("settings", settings);
-    v("hips", hips);
-    v("head", head);
-    v("thighL", thighL);
-    v("thighR", thighR);
-    v("lowerLegL", lowerLegL);
-    v("lowerLegR", lowerLegR);
-    v("upperArmL", upperArmL);
-    v("upperArmR", upperArmR);
-    v("forearmL", forearmL);
-    v("forearmR", forearmR);
-    v("footL", footL);
-    v("footR", footR);
+    PartFields(v);
   }
 
-  ManPart* CenterPart() const override { return hips; }
-  ArticulationBody* CenterBody() const override;
-  Vector3 CenterPosition() const override;
-  Vector3 CenterVelocity() const override;
   Vector3 LastMoveForward() const override { return lastMoveForward; }
   void ManualStart(IManLevel* level, const Materials* materials, std::optional<Vector3> rgb) override;
   void ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp, Quaternion roadPose,
@@ -109,28 +82,13 @@ class ManDefault : public Man {
   void ManualUpdate(float /*deltaTime*/) override {}
   void OnLand(ArticulationBody* body, const Collision& collision, bool entering, bool isFootCollider) override;
   void OnHitGround(ManPart* part, Vector3 dv, Vector3 contactPoint, Vector3 contactNormal) override;
-  void ForgetPart(ManPart* part) override;
-  bool IsVitalPart(const ManPart* part) const override {
-    return part && (part == hips || part == thighL || part == thighR);
-  }
 
   // --- read-only views for benches and tools ---
-  float ForceFactor() const { return forceFactor; }
+  float ForceFactor() const override { return forceFactor; }
   float ThighLength() const { return thighLength; }
   float ShinLength() const { return shinLength; }
-  // The lower leg touched ground in the last physics step (cleared by the next control step).
-  bool LandedL() const { return landedL; }
-  bool LandedR() const { return landedR; }
-  // Where the lower leg's last ground contact was, and whether it pressed on the ground then (a
-  // contact report also comes for a foot that only skims within the contact margin).
-  Vector3 LandPointL() const { return landPointL; }
-  Vector3 LandPointR() const { return landPointR; }
-  bool PressedL() const { return pressedL; }
-  bool PressedR() const { return pressedR; }
   // The assisting thrust applied in the last control step (zero when it was withheld).
-  Vector3 LastThrust() const { return lastThrust; }
-  // How often the energy guard has cleared the man's velocities.
-  int EnergyResets() const { return energyResets; }
+  Vector3 LastThrust() const override { return lastThrust; }
   // The hips' goal orientation of the last control step.
   Quaternion HipsGoal() const { return hipsGoal; }
   // The gait's phase memory: the feet's smoothed phase speeds (cycles per second) and the goal
@@ -166,9 +124,6 @@ class ManDefault : public Man {
   // The cycle speed of the gait at a lean (degrees).
   float CalcCycleSpeed(float leanDegrees) const;
 
- protected:
-  void EnumerateBodies(std::vector<ArticulationBody*>& out) const override;
-
  private:
   void UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float baseCycleSpeed, float tiltAngleX);
   void UpdateOneLeg(ManPart& thigh, ManPart& lowerLeg, float y, float z, Velbo::PidController1& shinPid,
@@ -178,22 +133,15 @@ class ManDefault : public Man {
                            float forceFactor);
   void Drive(ArticulationBody* body, Vector3 footPosition, Vector3 groundNormal, float landFactor);
   void ResetPids();
-  ManPart* PartAt(int i) const;
 
   std::optional<Velbo::PidController1> thighLPid, thighRPid, shinLPid, shinRPid;
   std::optional<Velbo::PidControllerRotation> hipsPid, headPid;
   std::optional<Velbo::PidController3> forearmLPid, forearmRPid, assistThrustPid;
   float forceFactor = 0;
-  float energy = 0;
   float thighLength = 0;
   float shinLength = 0;
-  bool landedL = false;
-  bool landedR = false;
   Vector3 groundNormalL{0, 1, 0};
   Vector3 groundNormalR{0, 1, 0};
-  Vector3 landPointL, landPointR;
-  bool pressedL = false;
-  bool pressedR = false;
   float landFactorL = 0;
   float landFactorR = 0;
   float cycleSpeedL = 0;
@@ -205,5 +153,4 @@ class ManDefault : public Man {
   bool prevPointerDown = false;
   Vector3 lastThrust;
   Quaternion hipsGoal;
-  int energyResets = 0;
 };
