@@ -6,7 +6,12 @@ winners and are kept from the existing file when it exists (pass --reset-setting
 To try a body variant without touching the game's man: --out FILE writes elsewhere (the settings
 still come from the game's man) and --body NAME=VALUE changes one of the BODY numbers below, e.g.
     make_default_man.py --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
-then tools/gaittuner --man /tmp/man.json.
+then tools/gaittuner --man /tmp/man.json. --name NAME names the template, and --skin R,G,B,METALLIC
+gives the body another material, --settings-from FILE takes the gains from another template; the
+other men of the shop are made this way:
+    make_default_man.py --out assets/Men/Giant.json --name Giant --body hipHeight=1.2 ...
+    make_default_man.py --out assets/Men/Golden.json --name Golden --skin 1,0.76,0.3,0.95
+(GIANT and GOLDEN below hold their arguments; --shop writes both.)
 """
 import json
 import os
@@ -110,6 +115,26 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
     return {"name": name, "position": list(position), "components": [body, part_fields], "children": [mesh, *children]}
 
 
+# The face: two eyes and a nose on the front of the head (+z), with a band of hair round the back so
+# that the head reads as one from behind too. Drawn boxes without colliders, children of the head, so
+# they follow it and never touch anything. Their materials carry "Blade" in their names: colouring a
+# man leaves such materials as they are, and the face keeps its own colours on a coloured man.
+FACE = [
+    ("eyeL", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
+    ("eyeR", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
+    ("nose", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], "BladeFaceNose"),
+    ("hair", [0, 0.05, -0.03], [0.25, 0.13, 0.21], [0.2, 0.13, 0.08, 1], "BladeFaceHair"),
+]
+
+
+def face(head_path):
+    return [{"name": name, "position": position,
+             "components": [{"type": "MeshRenderer"},
+                            {"type": "BoxVisual", "renderer": head_path + "/" + name, "size": size, "color": color,
+                             "metallic": 0.1, "materialName": material}]}
+            for name, position, size, color, material in FACE]
+
+
 def rel(tree, prefix):
     """Makes the node paths inside a part's components relative to the template root."""
     for comp in tree["components"]:
@@ -152,7 +177,8 @@ def build(body):
 
     head = part("head", [0, head_y - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
-                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3)
+                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3,
+                children=face("hips/head"))
     hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,
                 {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
                 children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
@@ -173,21 +199,40 @@ def build(body):
     return {"name": "Default", "components": [man], "children": [hips]}
 
 
-def main():
-    args = sys.argv[1:]
+MEN = os.path.dirname(OUT)
+# The Giant: longer legs and a heavier body, on gains of his own (the tuner's, kept in his file).
+GIANT = ["--out", os.path.join(MEN, "Giant.json"), "--name", "Giant", "--settings-from", os.path.join(MEN, "Giant.json"),
+         "--body", "hipHeight=1.2", "--body", "kneeHeight=0.64", "--body", "hipsMass=16", "--body", "headMass=5.5",
+         "--body", "thighMass=8", "--body", "shinMass=4"]
+# The Golden man: the default body in polished gold.
+GOLDEN = ["--out", os.path.join(MEN, "Golden.json"), "--name", "Golden", "--skin", "1,0.76,0.3,0.95"]
+
+
+def main(args):
     out = OUT
     body = dict(BODY)
+    name = "Default"
+    settings_from = OUT
     for i, a in enumerate(args):
         if a == "--out":
             out = args[i + 1]
+        elif a == "--name":
+            name = args[i + 1]
+        elif a == "--settings-from":
+            settings_from = args[i + 1]
         elif a == "--body":
-            name, value = args[i + 1].split("=")
-            if name not in body:
-                sys.exit("no body number " + name)
-            body[name] = float(value)
+            key, value = args[i + 1].split("=")
+            if key not in body:
+                sys.exit("no body number " + key)
+            body[key] = float(value)
+        elif a == "--skin":
+            r, g, b, metallic = map(float, args[i + 1].split(","))
+            SKIN["colors"]["_BaseColor"] = [r, g, b, 1]
+            SKIN["floats"]["_Metallic"] = metallic
     doc = build(body)
-    if "--reset-settings" not in args and os.path.exists(OUT):
-        with open(OUT) as f:
+    doc["name"] = name
+    if "--reset-settings" not in args and os.path.exists(settings_from):
+        with open(settings_from) as f:
             old = json.load(f)
         for comp in old.get("components", []):
             if comp.get("type") == "ManDefault" and "settings" in comp:
@@ -198,4 +243,10 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if "--shop" in sys.argv:
+        # Golden last: --skin changes the material every later man would get.
+        main([])
+        main(GIANT)
+        main(GOLDEN)
+    else:
+        main(sys.argv[1:])
