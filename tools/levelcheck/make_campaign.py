@@ -154,7 +154,7 @@ def rising_blade(name, pivot, length, yaw, amplitude, speed, phase=0.0):
     return blade_arm(name, pivot, length, yaw, motion)
 
 
-def cannon_pillar(name, top, size, goal_y, on_duration=1.5, yaw=0.0):
+def cannon_pillar(name, top, size, goal_y, on_duration=1.5, yaw=0.0, color=(0.55, 0.3, 0.25)):
     """A piston in a gap of the road, its top flush with the road at `top`. Anything that comes
     within two units above its middle fires it: it shoots up by goal_y and sinks back after on_duration."""
     w, h, d = size
@@ -171,7 +171,7 @@ def cannon_pillar(name, top, size, goal_y, on_duration=1.5, yaw=0.0):
                  {"type": "BoxCollider", "size": list(size)},
                  {"type": "MeshRenderer"},
                  {"type": "BoxVisual", "renderer": name + "/Body", "size": list(size),
-                  "color": [0.55, 0.3, 0.25, 1], "metallic": 0.3, "materialName": "Pillar"},
+                  "color": list(color) + [1], "metallic": 0.3, "materialName": "Pillar"},
                  {"type": "Ground"},
              ]},
             {"name": "Zone", "position": [0, 1.3, 0],
@@ -220,17 +220,18 @@ GAP = 0.35
 
 FLAT, WIDE, NARROW = {"bumpFactor": 0.02}, {"width": 14}, {"width": 5, "sectorAngle": 40}
 
-# Looks: ground colour, fog density and the roughness of the road (the noise's scale).
+# Looks: ground colour, fog density, the roughness of the road (the noise's scale) and the colour of
+# the cannon pillars, chosen to stand out from the ground.
 THEMES = {
-    "meadow": {"color": (0.46, 0.6, 0.32), "fog": 0.02, "relief": 1.0},
-    "sand": {"color": (0.8, 0.68, 0.45), "fog": 0.025, "relief": 0.8},
-    "clay": {"color": (0.66, 0.4, 0.27), "fog": 0.03, "relief": 1.1},
-    "rose": {"color": (0.74, 0.5, 0.56), "fog": 0.03, "relief": 0.9},
-    "slate": {"color": (0.42, 0.46, 0.52), "fog": 0.035, "relief": 1.2},
-    "snow": {"color": (0.9, 0.92, 0.96), "fog": 0.045, "relief": 1.0},
-    "moss": {"color": (0.28, 0.42, 0.3), "fog": 0.05, "relief": 1.3},
-    "ash": {"color": (0.3, 0.27, 0.28), "fog": 0.06, "relief": 1.4},
-    "ember": {"color": (0.55, 0.22, 0.16), "fog": 0.04, "relief": 1.2},
+    "meadow": {"color": (0.46, 0.6, 0.32), "fog": 0.02, "relief": 1.0, "accent": (0.85, 0.25, 0.2)},
+    "sand": {"color": (0.8, 0.68, 0.45), "fog": 0.025, "relief": 0.8, "accent": (0.2, 0.35, 0.75)},
+    "clay": {"color": (0.66, 0.4, 0.27), "fog": 0.03, "relief": 1.1, "accent": (0.15, 0.5, 0.6)},
+    "rose": {"color": (0.74, 0.5, 0.56), "fog": 0.03, "relief": 0.9, "accent": (0.2, 0.45, 0.3)},
+    "slate": {"color": (0.42, 0.46, 0.52), "fog": 0.035, "relief": 1.2, "accent": (0.9, 0.55, 0.1)},
+    "snow": {"color": (0.9, 0.92, 0.96), "fog": 0.045, "relief": 1.0, "accent": (0.8, 0.15, 0.15)},
+    "moss": {"color": (0.28, 0.42, 0.3), "fog": 0.05, "relief": 1.3, "accent": (0.9, 0.7, 0.2)},
+    "ash": {"color": (0.3, 0.27, 0.28), "fog": 0.06, "relief": 1.4, "accent": (0.95, 0.45, 0.1)},
+    "ember": {"color": (0.55, 0.22, 0.16), "fog": 0.04, "relief": 1.2, "accent": (0.95, 0.85, 0.55)},
 }
 
 # The teaching levels: courses of (length, turn, climb, settings) steps and the gaps in them.
@@ -265,12 +266,15 @@ TEACHING = [
               (8, 25, 0, {"width": 7}), (8, 0, 0, dict(FLAT, width=8))], []),
 ]
 
-# The hazard levels: a theme, the road's width and a plan. A plan is a list of items:
+# The hazard levels: a theme, the road's width, a plan and, optionally, a shift of every blade's and
+# bar's phase by a fraction of a cycle (tuned with check_campaign.py: the autopilot walks alike on
+# every try, and a phase that met him at the worst moment every time made a level nobody passes
+# without leaning forward at the right time). A plan is a list of items:
 #   ("road", length, turn, climb)      a stretch of road
 #   ("blade", speed, side[, phase])    a blade hanging over the road that swings across it, `speed`
 #                                      cycles a second, starting towards the left (side -1) or the
 #                                      right (+1); `phase` shifts it by a fraction of a cycle
-#   ("gate", speed)                    a bar across the road rising and falling: pass under it
+#   ("gate", speed[, phase])           a bar across the road rising and falling: pass under it
 #   ("spin", degrees_per_second)       a blade spinning at shin height in the middle of the road
 #   ("pillars", count, rise)           cannon pillars in gaps, one after another
 #   ("rain", capacity, interval)       spheres raining on the road
@@ -280,7 +284,7 @@ HAZARD_LEVELS = [
     # Blades, one at a time, slow, on wide roads.
     ("meadow", 12, [S, ("blade", 0.2, -1), S, S]),
     ("meadow", 11, [S, ("blade", 0.22, -1), R, ("blade", 0.22, 1, 0.5), S]),
-    ("sand", 10, [S, ("road", 6, -20, 3), ("blade", 0.25, 1), ("road", 6, 20, 0), ("gate", 0.3), S]),
+    ("sand", 10, [S, ("road", 6, -20, 3), ("blade", 0.25, 1), ("road", 6, 20, 0), ("gate", 0.3), S], 0.5),
     # Cannon pillars.
     ("sand", 11, [S, ("pillars", 2, 1.2), S, S]),
     ("clay", 10, [S, ("pillars", 3, 1.4), R, ("pillars", 2, 1.4), S]),
@@ -293,18 +297,19 @@ HAZARD_LEVELS = [
     ("slate", 9, [S, ("ridge", 4, 3, 0.45), R, ("ridge", 4, 2, 0.45), S]),
     ("snow", 9, [S, ("spin", 90), S, ("blade", 0.28, 1), S]),
     # Mixes.
-    ("snow", 9, [S, ("blade", 0.28, -1), ("road", 6, -15, 0), ("ridge", 4, 3, 0.45), S]),
+    ("snow", 9, [S, ("blade", 0.28, -1), ("road", 6, -15, 0), ("ridge", 4, 3, 0.45), S], 0.375),
     ("moss", 9, [S, ("rain", 6, 0.9), R, ("pillars", 3, 1.6), S]),
     ("moss", 9, [S, ("blade", 0.3, -1), ("blade", 0.3, 1, 0.5), ("road", 6, 20, 0), ("gate", 0.35), S]),
     ("ember", 8, [S, ("ridge", 3.5, 3, 0.5), ("road", 6, -20, 2), ("ridge", 3.5, 3, 0.5), S]),
     ("ember", 8, [S, ("gate", 0.35), S, ("spin", 100), S]),
     ("ash", 8, [S, ("pillars", 4, 1.6), ("road", 6, 15, 0), ("rain", 6, 0.8), S]),
-    ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 3, 1.8), S]),
+    ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 3, 1.8), S], 0.375),
     ("meadow", 8, [S, ("rain", 6, 0.8), ("blade", 0.32, -1), R, ("ridge", 3.5, 3, 0.5), S]),
     ("sand", 8, [S, ("blade", 0.32, -1), ("blade", 0.32, 1, 0.4), ("road", 6, -20, 0), ("spin", 110), S]),
     ("clay", 8, [S, ("pillars", 3, 1.8), ("gate", 0.38), ("road", 6, 20, 3), ("rain", 7, 0.7), S]),
     ("rose", 7, [S, ("ridge", 3, 3, 0.5), R, ("blade", 0.34, 1), ("ridge", 3, 2, 0.55), S]),
-    ("slate", 7, [S, ("spin", 120), ("road", 6, -20, 0), ("pillars", 4, 1.8), ("blade", 0.34, -1), S]),
+    ("slate", 7, [S, ("gate", 0.4), ("road", 6, -20, 0), ("pillars", 4, 1.6), ("blade", 0.34, -1), S],
+     0.375),
     ("snow", 7, [S, ("rain", 7, 0.7), ("ridge", 3.5, 3, 0.5), R, ("gate", 0.4), ("blade", 0.35, 1), S]),
     ("moss", 7, [S, ("blade", 0.36, -1), ("blade", 0.36, 1, 0.5), ("road", 6, 20, 2), ("pillars", 4, 2.0),
                  ("rain", 7, 0.7), S]),
@@ -312,10 +317,10 @@ HAZARD_LEVELS = [
                   ("gate", 0.42), S]),
     ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 8, 0.6), ("blade", 0.4, -1),
                   ("blade", 0.4, 1, 0.5), S]),
-    ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 2.8, 3, 0.6), ("road", 6, -20, 2), ("spin", 140),
-                    ("pillars", 4, 2.2), ("gate", 0.45), ("rain", 8, 0.6), S]),
-    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 2.2), R, ("ridge", 2.8, 3, 0.6), ("spin", 150),
-                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S]),
+    ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2),
+                    ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S], 0.625),
+    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.6), R, ("ridge", 3, 3, 0.5),
+                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S], 0.375),
 ]
 
 # The pendulums hang from this height above the road, their tips passing a hand's breadth above it,
@@ -365,7 +370,7 @@ def hazard_plan(plan, width):
     return steps, marks, gaps
 
 
-def place_hazards(points, marks):
+def place_hazards(points, marks, accent, shift=0.0):
     """The hazards' nodes, placed on the marked points of the course and turned to the road."""
     hazards = []
     for n, (kind, i, args) in enumerate(marks):
@@ -380,19 +385,20 @@ def place_hazards(points, marks):
         name = "%s%d" % (kind.capitalize(), n)
         if kind == "blade":
             speed, hand = args[0], args[1]
-            phase = args[2] if len(args) > 2 else 0.0
+            phase = (args[2] if len(args) > 2 else 0.0) + shift
             length = PENDULUM_TOP - 0.3
             hazards.append(pendulum_blade(name, side(0, PENDULUM_TOP), length, heading, -hand * PENDULUM_SWING, speed,
                                           phase))
         elif kind == "gate":
             # Slides between just above the road and above the man's head.
-            hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.45), width + 1, heading, 1.05, args[0]))
+            phase = (args[1] if len(args) > 1 else 0.0) + shift
+            hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.45), width + 1, heading, 1.05, args[0], phase))
         elif kind == "spin":
             hazards.append(spinning_blade(name, side(0, 0.4), min(width / 2 - 0.5, 3.0), args[0]))
         elif kind == "pillar":
             q = points[i + 1]["position"]
             top = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2)
-            hazards.append(cannon_pillar(name, top, (width - 0.4, 2.0, 1.0), args[0], yaw=heading))
+            hazards.append(cannon_pillar(name, top, (width - 0.4, 2.0, 1.0), args[0], yaw=heading, color=accent))
         elif kind == "rain":
             capacity, interval = args
             hazards.append(obstacle_rain(name, side(0, 8), capacity=capacity, interval=interval,
@@ -409,14 +415,17 @@ def campaign():
             gap_at(points, i, GAP)
         # The teaching roads keep the plain roughness their play was measured on.
         look = dict(THEMES[theme], relief=1.0)
+        del look["accent"]
         levels.append(level("Level%02d" % (len(levels) + 1), points, **look))
-    for theme, width, plan in HAZARD_LEVELS:
+    for theme, width, plan, *shift in HAZARD_LEVELS:
         steps, marks, gaps = hazard_plan(plan, width)
         points = course(steps, base={"width": width})
         for i, length in gaps:
             gap_at(points, i, length)
         name = "Level%02d" % (len(levels) + 1)
-        levels.append(level(name, points, hazards=place_hazards(points, marks), **THEMES[theme]))
+        look = dict(THEMES[theme])
+        hazards = place_hazards(points, marks, look.pop("accent"), *shift)
+        levels.append(level(name, points, hazards=hazards, **look))
     return levels
 
 
