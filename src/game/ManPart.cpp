@@ -49,7 +49,7 @@ void ManPart::ManualStart(Man* owner_) {
                                                                    vRange));
     if (!smoothMesh) model->SharpenEdges();
   }
-  CutHelper::EnsureMaterials(meshRenderer, materials);
+  EnsureMaterials();
   if (!cutFaceMaterial.empty()) {
     cutFaceMaterialShared = std::make_shared<Material>(cutFaceMaterial.front());
     materialsCopy = CutHelper::CopyWithCutFace(*meshRenderer, cutFaceMaterialShared);
@@ -58,6 +58,8 @@ void ManPart::ManualStart(Man* owner_) {
   ApplyMesh();
   initialSurfaceArea = currentSurfaceArea = model->CalcSurfaceArea() * MeshDeterminant();
 }
+
+void ManPart::EnsureMaterials() { CutHelper::EnsureMaterials(meshRenderer, materials); }
 
 void ManPart::ApplyMesh() {
   assert(model && meshRenderer);

@@ -100,6 +100,9 @@ class ManPart : public Component, public ICollisionReceiver {
   // the other piece and the child parts on that side. True when two bodies came out of it.
   bool Cut(const Plane& worldPlane, bool noSeparatingForce);
   void ReplaceCutFaceMaterial(const std::vector<std::shared_ptr<Material>>& replacements);
+  // Gives the renderer the part's own materials when it has none. The wrapper calls it before the
+  // man starts, so that colouring and material swaps find the materials the part will draw with.
+  void EnsureMaterials();
   // True when this part's node is a proper ancestor of `node`.
   bool IsAncestorOf(const Node* node) const;
   void OnHitBladeTrigger(Blade* blade);

@@ -6,12 +6,17 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/physics/RigidBody.h"
 #include "game/Goal.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
 #include "game/Player.h"
+#include "game/hazards/Blade.h"
+#include "game/hazards/CannonPillar.h"
+#include "game/hazards/DynamicObstacleGenerator.h"
 #include "game/terrain/RouteTerrain.h"
+#include "game/terrain/RouteTerrainPoint.h"
 
 namespace {
 std::string LevelPath(int i) {
@@ -22,10 +27,18 @@ std::string LevelPath(int i) {
 }  // namespace
 
 // Every level the tables name exists, builds within the 16-bit vertex limit, and has a start on the
-// road and a finish pad that lies on the course, ahead of the start.
+// road and a finish pad that lies on the course, ahead of the start. The teaching levels carry no
+// hazards; past them, every level has some (or a ridge with holes), so that holding the screen is
+// not the whole game.
 TEST(Campaign, EveryLevelIsComplete) {
   auto table = LevelTable::Load("27");
   ASSERT_TRUE(table);
+  ASSERT_GE(table->Count(), 40);
+  for (const char* other : {"28", "29", "30", "32"}) {
+    auto same = LevelTable::Load(other);
+    ASSERT_TRUE(same) << other;
+    EXPECT_EQ(same->Count(), table->Count()) << other;
+  }
   Application app;
   LevelRunner runner(app, {});
   for (int i = 0; i < table->Count(); ++i) {
@@ -48,6 +61,15 @@ TEST(Campaign, EveryLevelIsComplete) {
     EXPECT_GT(pad - road, 0) << i;
     EXPECT_LT(pad - road, 0.2f) << i;
     EXPECT_NEAR(level->GetPlayer()->CenterPosition().y - level->RoadCenter().y, level->startYOffset, 0.25f) << i;
+    const Node* root = level->GetNode();
+    size_t hazards = root->GetComponentsInChildren<Blade>().size() + root->GetComponentsInChildren<CannonPillar>().size() +
+                     root->GetComponentsInChildren<DynamicObstacleGenerator>().size();
+    int gaps = 0;
+    for (const RouteTerrainPoint* p : root->GetComponentsInChildren<RouteTerrainPoint>()) gaps += p->IsGap();
+    if (i < 11)
+      EXPECT_EQ(hazards, 0u) << i;
+    else
+      EXPECT_GT(hazards + gaps, 0u) << i;
   }
 }
 

@@ -8,13 +8,17 @@
 #include "engine/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/render/MeshRenderer.h"
 #include "framework/ISoundManager.h"
 #include "framework/IVibrator.h"
 #include "game/Enemy.h"
 #include "game/Goal.h"
 #include "game/Ground.h"
 #include "game/Level.h"
+#include "game/ManPart.h"
 #include "game/Player.h"
+#include "game/men/ManDefault.h"
+#include "mesh/Plane.h"
 
 namespace {
 // A flat straight course along +z (centre line at y = 0, 24 units), a player and a goal pad at z 20
@@ -133,6 +137,32 @@ TEST_F(LevelFixture, StartPutsThePlayerOnTheRoadAndFindsItsPose) {
   EXPECT_NEAR((level->RoadPose() * Vector3::forward()).z, 1, 1e-4f);
   EXPECT_NEAR(level->RoadWidth(), 2 * (12 / (Mathf::PI / 3)) * std::sin(Mathf::PI / 6), 1e-3f);
   EXPECT_FALSE(level->End());
+}
+
+// The colour the player chose reaches the body of his man (and the pieces cut off him), while the
+// face keeps its own colours.
+TEST_F(LevelFixture, PlayersManWearsTheChosenColourButNotOnHisFace) {
+  Template tpl = Template::Parse(kCourse, "TestCourse");
+  level = Instantiate(tpl, &root)->GetComponent<Level>();
+  Level::StartOptions o = Options({});
+  o.manColor = Vector3(0.1f, 0.3f, 0.8f);
+  level->ManualStart(o);
+  auto* man = dynamic_cast<ManDefault*>(level->GetPlayer()->GetMan());
+  ASSERT_NE(man, nullptr);
+  auto colorOf = [](const ManPart* part) {
+    return part->GetNode()->Find(part->GetNode()->Name() + "Mesh")->GetComponent<MeshRenderer>()->SharedMaterial(0)->GetColor("_BaseColor");
+  };
+  Color body = colorOf(man->hips);
+  EXPECT_GT(body.b, body.r + 0.5f);
+  for (const ManPart* part : {man->head, man->thighL, man->forearmR}) EXPECT_EQ(colorOf(part), body);
+  Node* eye = man->head->GetNode()->Find("eyeL");
+  ASSERT_NE(eye, nullptr);
+  EXPECT_LT(eye->GetComponent<MeshRenderer>()->SharedMaterial(0)->GetColor("_BaseColor").b, 0.2f);
+
+  ManPart* thigh = man->thighL;
+  Vector3 mid = (thigh->Body()->AnchorWorldPosition() + man->lowerLegL->Body()->AnchorWorldPosition()) * 0.5f;
+  ASSERT_TRUE(thigh->Cut(Plane(Vector3::up(), -mid.y), false));
+  EXPECT_EQ(colorOf(thigh), body);
 }
 
 TEST_F(LevelFixture, GroundProbeSeesTheGoalPadUnlessItIsLeftOut) {

@@ -18,6 +18,12 @@ colour, controller (--controller ManDefault, ManDefaultCtrl11 or ManDefaultCtrl2
 A man's settings are kept from his own file when it exists and holds the same controller; a new
 man starts from the game's man's settings (or a controller's starting set below), and is tuned with
 random_search.py --controller NAME --man FILE and gaittuner --man FILE --set NAME=VALUE --write.
+--name NAME names the template, --skin R,G,B,METALLIC gives the default body material another
+colour and metal, --settings-from FILE takes the gains from another template; the Giant and the
+Golden man are made this way:
+    make_default_man.py --out assets/Men/Giant.json --name Giant --body hipHeight=1.2 ...
+    make_default_man.py --out assets/Men/Golden.json --name Golden --skin 1,0.76,0.3,0.95
+(GIANT and GOLDEN below hold their arguments; --shop writes Default, Giant and Golden.)
 """
 import json
 import os
@@ -171,6 +177,27 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
     return {"name": name, "position": list(position), "components": [body, part_fields], "children": [mesh, *children]}
 
 
+# The face: two eyes and a nose on the front of the head (+z), with a band of hair round the back so
+# that the head reads as one from behind too. Drawn boxes without colliders, children of the head, so
+# they follow it and never touch anything. Their materials carry "Blade" in their names: colouring a
+# man leaves such materials as they are, and the face keeps its own colours on a coloured man.
+FACE = [
+    ("eyeL", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
+    ("eyeR", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
+    ("nose", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], "BladeFaceNose"),
+    ("hair", [0, 0.1, -0.01], [0.2, 0.06, 0.2], [0.2, 0.13, 0.08, 1], "BladeFaceHair"),
+    ("hairBack", [0, 0.035, -0.1], [0.19, 0.1, 0.05], [0.2, 0.13, 0.08, 1], "BladeFaceHair"),
+]
+
+
+def face(head_path):
+    return [{"name": name, "position": position,
+             "components": [{"type": "MeshRenderer"},
+                            {"type": "BoxVisual", "renderer": head_path + "/" + name, "size": size, "color": color,
+                             "metallic": 0.1, "materialName": material}]}
+            for name, position, size, color, material in FACE]
+
+
 def rel(tree, prefix):
     """Makes the node paths inside a part's components relative to the template root."""
     for comp in tree["components"]:
@@ -215,7 +242,8 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False):
 
     head = part("head", [0, head_y - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
-                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3, material=material)
+                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3, material=material,
+                children=face("hips/head"))
     hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,
                 {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
                 children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
@@ -236,14 +264,27 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False):
     return {"name": name, "components": [man], "children": [hips]}
 
 
-def main():
-    args = sys.argv[1:]
+MEN = os.path.dirname(OUT)
+# The Giant: longer legs and a heavier body, on gains of his own (the tuner's, kept in his file).
+GIANT = ["--out", os.path.join(MEN, "Giant.json"), "--name", "Giant", "--settings-from", os.path.join(MEN, "Giant.json"),
+         "--body", "hipHeight=1.2", "--body", "kneeHeight=0.64", "--body", "hipsMass=16", "--body", "headMass=5.5",
+         "--body", "thighMass=8", "--body", "shinMass=4"]
+# The Golden man: the default body in polished gold.
+GOLDEN = ["--out", os.path.join(MEN, "Golden.json"), "--name", "Golden", "--skin", "1,0.76,0.3,0.95"]
+
+
+def main(args):
     out = OUT
     body = dict(BODY)
     name, controller, rgb = "Default", "ManDefault", None
+    settings_from = None
     for i, a in enumerate(args):
         if a == "--out":
             out = args[i + 1]
+        elif a == "--name":
+            name = args[i + 1]
+        elif a == "--settings-from":
+            settings_from = args[i + 1]
         elif a == "--body":
             key, value = args[i + 1].split("=")
             if key not in body:
@@ -257,9 +298,16 @@ def main():
                 sys.exit("no controller " + controller)
         elif a == "--color":
             rgb = [float(c) for c in args[i + 1].split(",")]
+        elif a == "--settings-from":
+            settings_from = args[i + 1]
+        elif a == "--skin":
+            r, g, b, metallic = map(float, args[i + 1].split(","))
+            SKIN["colors"]["_BaseColor"] = [r, g, b, 1]
+            SKIN["floats"]["_Metallic"] = metallic
     doc = build(body, name, controller, rgb, "--blade" in args)
-    # Settings come from the man's own file when it has this controller, else from the game's man.
-    sources = [out, OUT] if controller == "ManDefault" else [out]
+    # Settings come from --settings-from, else the man's own file when it has this controller, else
+    # from the game's man.
+    sources = [settings_from] if settings_from else ([out, OUT] if controller == "ManDefault" else [out])
     for source in sources:
         if "--reset-settings" in args or not os.path.exists(source):
             continue
@@ -275,4 +323,10 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if "--shop" in sys.argv:
+        # Golden last: --skin changes the material every later man would get.
+        main([])
+        main(GIANT)
+        main(GOLDEN)
+    else:
+        main(sys.argv[1:])

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Writes assets/Levels/Campaign/Level01.json ... Level12.json: the first campaign, and the hazard
-test course assets/Levels/Test/Hazards.json.
+"""Writes assets/Levels/Campaign/Level01.json ... Level40.json: the campaign, and the hazard test
+course assets/Levels/Test/Hazards.json.
 
-Plain courses that teach the controls: a straight road first, then bumps, curves, slopes, narrow
-stretches and gaps; the last level adds the hazards: a sweeping blade, cannon pillars in the road
-and a rain of obstacles over a spinning blade. Each course is a chain of control points; the last
-ones are flat and straight so that the finish pad lies on the road. Run from the repository root.
+The first levels teach the controls on wide, gentle roads: a straight road first, then bumps,
+curves, slopes, narrow stretches and gaps. Then the hazards come one kind at a time (sweeping
+blades, blades rising and falling across the road, cannon pillars in gaps, rains of obstacles,
+narrow ridges over gaps, blades spinning at shin height) and mix towards the end, on narrower,
+rougher roads with faster blades. Every course is a chain of control points; a hazard sits on a
+control point between two straight stretches so that it lies square to the road, and the last
+points are flat and straight so that the finish pad lies on the road. Each chapter of levels has a
+look of its own: the ground's colour, the fog's density and the roughness of the road.
+Run from the repository root.
 """
 import json
 import math
@@ -13,6 +18,7 @@ import os
 
 OUT = os.path.join("assets", "Levels", "Campaign")
 TEST_OUT = os.path.join("assets", "Levels", "Test")
+TABLES = os.path.join("assets", "LevelTables")
 
 # Road defaults: a shallow trough (60 degree arc) that gently turns a drifting man back inwards.
 ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.06, "meshUpOffset": 0}
@@ -22,12 +28,15 @@ ROAD = {"sectorAngle": 60, "width": 12, "tangentGridSize": 0.5, "bumpFactor": 0.
 SCALE = 2.0
 
 
-def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
-    """Control points from (length, turn in degrees over it, climb in degrees, settings) steps."""
+def course(steps, start=(0.0, 0.0, 0.0), heading=0.0, base=None):
+    """Control points from (length, turn in degrees over it, climb in degrees, settings) steps.
+    Settings with "_raw" keep their length unscaled (gaps and the stretches between pillars); every
+    point remembers the heading of the stretch that ends at it as "_heading"."""
+    road = dict(ROAD, **(base or {}))
     x, y, z = start
-    points = [dict(ROAD, position=[x, y, z])]
+    points = [dict(road, position=[x, y, z], _heading=heading)]
     for length, turn, climb, settings in steps:
-        if length > 1:
+        if length > 1 and not settings.get("_raw"):
             length *= SCALE
         heading += turn
         h = math.radians(heading)
@@ -35,14 +44,16 @@ def course(steps, start=(0.0, 0.0, 0.0), heading=0.0):
         x += run * math.sin(h)
         z += run * math.cos(h)
         y += length * math.sin(math.radians(climb))
-        p = dict(ROAD)
-        p.update(settings)
+        p = dict(road)
+        p.update({k: v for k, v in settings.items() if k != "_raw"})
         p["position"] = [round(x, 3), round(y, 3), round(z, 3)]
+        p["_heading"] = heading
         points.append(p)
     return points
 
 
-def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44), hazards=()):
+def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44), hazards=(),
+          relief=1.0):
     last, before = points[-1]["position"], points[-2]["position"]
     dx, dz = last[0] - before[0], last[2] - before[2]
     d = math.hypot(dx, dz)
@@ -53,7 +64,7 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
         "name": "Terrain",
         "components": [
             {"type": "RouteTerrain", "meshRenderer": "", "collider": "", "persistence": 0.5, "octaves": 5,
-             "tableResolution": 16, "tableWorldSize": 64, "xMeshGridCount": 32, "yScale": 1, "uvScale": 0.5,
+             "tableResolution": 16, "tableWorldSize": 64, "xMeshGridCount": 32, "yScale": relief, "uvScale": 0.5,
              "noiseSeed": sum(map(ord, name)), "color": list(color) + [1]},
             {"type": "MeshRenderer"},
             {"type": "TriangleMeshCollider"},
@@ -61,7 +72,8 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
         ],
         "children": [
             {"name": "P%02d" % i, "position": p["position"],
-             "components": [dict({k: v for k, v in p.items() if k != "position"}, type="RouteTerrainPoint")]}
+             "components": [dict({k: v for k, v in p.items() if k != "position" and not k.startswith("_")},
+                                 type="RouteTerrainPoint")]}
             for i, p in enumerate(points)
         ],
     }, {
@@ -98,24 +110,27 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
 BLADE_COLOR = [0.75, 0.78, 0.82, 1]
 
 
-def blade_arm(name, pivot, length, yaw, motion):
-    """A kinematic pivot turned by a BladeMotion, carrying a flat blade bar that reaches `length` along
-    the pivot's x axis; the bar's edge (its up axis) lies along the bar, so it cuts across what it meets."""
+def blade_arm(name, pivot, length, yaw, motion, hanging=False):
+    """A kinematic pivot moved by a BladeMotion, carrying a flat blade bar. The bar reaches `length`
+    along the pivot's x axis and the motion turns or slides it about the pivot's up axis; a hanging
+    bar reaches down from the pivot instead and swings about the pivot's forward axis, across the
+    road, like a pendulum. The bar's edge (its up axis) lies along the bar and its thin side leads,
+    so it cuts across what it meets."""
+    length = round(length, 3)
     size = [0.05, length, 0.25]
+    edge = ({"position": [0, -length / 2, 0]} if hanging else
+            {"position": [length / 2, 0, 0], "rotation": [0, 0, -90]})
     return {
-        "name": name, "position": [round(v, 3) for v in pivot], "rotation": [0, yaw, 0],
+        "name": name, "position": [round(v, 3) for v in pivot], "rotation": [0, round(yaw, 3), 0],
         "components": [{"type": "RigidBody", "isKinematic": True, "useGravity": False},
-                       dict(motion, type="BladeMotion", axis=[0, 1, 0])],
-        "children": [{
-            "name": "Edge", "position": [length / 2, 0, 0], "rotation": [0, 0, -90],
-            "components": [
-                {"type": "Blade"},
-                {"type": "BoxCollider", "size": size},
-                {"type": "MeshRenderer"},
-                {"type": "BoxVisual", "renderer": name + "/Edge", "size": size, "color": BLADE_COLOR,
-                 "metallic": 0.9, "materialName": "Blade"},
-            ],
-        }],
+                       dict(motion, type="BladeMotion", axis=[0, 0, 1] if hanging else [0, 1, 0])],
+        "children": [dict(edge, name="Edge", components=[
+            {"type": "Blade"},
+            {"type": "BoxCollider", "size": size},
+            {"type": "MeshRenderer"},
+            {"type": "BoxVisual", "renderer": name + "/Edge", "size": size, "color": BLADE_COLOR,
+             "metallic": 0.9, "materialName": "Blade"},
+        ])],
     }
 
 
@@ -123,16 +138,28 @@ def sweeping_blade(name, pivot, length, yaw, amplitude, speed, phase=0.0):
     return blade_arm(name, pivot, length, yaw, {"mode": 0, "amplitude": amplitude, "speed": speed, "phase": phase})
 
 
+def pendulum_blade(name, pivot, length, yaw, amplitude, speed, phase=0.0):
+    """A bar hanging from above the road that swings across it: pass while it is out to a side."""
+    return blade_arm(name, pivot, length, yaw, {"mode": 0, "amplitude": amplitude, "speed": speed, "phase": phase},
+                     hanging=True)
+
+
 def spinning_blade(name, pivot, length, degrees_per_second):
     return blade_arm(name, pivot, length, 0, {"mode": 1, "speed": degrees_per_second})
 
 
-def cannon_pillar(name, top, size, goal_y, on_duration=1.5):
+def rising_blade(name, pivot, length, yaw, amplitude, speed, phase=0.0):
+    """A bar across the road that slides up and down: pass under it while it is up."""
+    motion = {"mode": 2, "amplitude": amplitude, "speed": speed, "phase": phase}
+    return blade_arm(name, pivot, length, yaw, motion)
+
+
+def cannon_pillar(name, top, size, goal_y, on_duration=1.5, yaw=0.0, color=(0.55, 0.3, 0.25)):
     """A piston in a gap of the road, its top flush with the road at `top`. Anything that comes
     within two units above its middle fires it: it shoots up by goal_y and sinks back after on_duration."""
     w, h, d = size
     return {
-        "name": name, "position": [round(v, 3) for v in top],
+        "name": name, "position": [round(v, 3) for v in top], "rotation": [0, round(yaw, 3), 0],
         "components": [{"type": "CannonPillar", "goalY": goal_y, "onDuration": on_duration, "body": name + "/Body",
                         "root": name + "/Root", "pid": {"kp": 120, "ki": 0, "kd": 22},
                         "triggerReporters": [name + "/Zone"]}],
@@ -144,7 +171,7 @@ def cannon_pillar(name, top, size, goal_y, on_duration=1.5):
                  {"type": "BoxCollider", "size": list(size)},
                  {"type": "MeshRenderer"},
                  {"type": "BoxVisual", "renderer": name + "/Body", "size": list(size),
-                  "color": [0.55, 0.3, 0.25, 1], "metallic": 0.3, "materialName": "Pillar"},
+                  "color": list(color) + [1], "metallic": 0.3, "materialName": "Pillar"},
                  {"type": "Ground"},
              ]},
             {"name": "Zone", "position": [0, 1.3, 0],
@@ -193,55 +220,213 @@ GAP = 0.35
 
 FLAT, WIDE, NARROW = {"bumpFactor": 0.02}, {"width": 14}, {"width": 5, "sectorAngle": 40}
 
+# Looks: ground colour, fog density, the roughness of the road (the noise's scale) and the colour of
+# the cannon pillars, chosen to stand out from the ground.
+THEMES = {
+    "meadow": {"color": (0.46, 0.6, 0.32), "fog": 0.02, "relief": 1.0, "accent": (0.85, 0.25, 0.2)},
+    "sand": {"color": (0.8, 0.68, 0.45), "fog": 0.025, "relief": 0.8, "accent": (0.2, 0.35, 0.75)},
+    "clay": {"color": (0.66, 0.4, 0.27), "fog": 0.03, "relief": 1.1, "accent": (0.15, 0.5, 0.6)},
+    "rose": {"color": (0.74, 0.5, 0.56), "fog": 0.03, "relief": 0.9, "accent": (0.2, 0.45, 0.3)},
+    "slate": {"color": (0.42, 0.46, 0.52), "fog": 0.035, "relief": 1.2, "accent": (0.9, 0.55, 0.1)},
+    "snow": {"color": (0.9, 0.92, 0.96), "fog": 0.045, "relief": 1.0, "accent": (0.8, 0.15, 0.15)},
+    "moss": {"color": (0.28, 0.42, 0.3), "fog": 0.05, "relief": 1.3, "accent": (0.9, 0.7, 0.2)},
+    "ash": {"color": (0.3, 0.27, 0.28), "fog": 0.06, "relief": 1.4, "accent": (0.95, 0.45, 0.1)},
+    "ember": {"color": (0.55, 0.22, 0.16), "fog": 0.04, "relief": 1.2, "accent": (0.95, 0.85, 0.55)},
+}
 
-LEVELS = [
+# The teaching levels: courses of (length, turn, climb, settings) steps and the gaps in them.
+TEACHING = [
     # 1: a short straight road: hold to walk.
-    ("Level01", course([(8, 0, 0, {"bumpFactor": 0.05}), (8, 0, 0, FLAT), (6, 0, 0, FLAT)]), {}),
+    ("meadow", [(8, 0, 0, {"bumpFactor": 0.05}), (8, 0, 0, FLAT), (6, 0, 0, FLAT)], []),
     # 2: longer, with bumps underfoot.
-    ("Level02", course([(10, 0, 0, {"bumpFactor": 0.12}), (10, 0, 0, {"bumpFactor": 0.12}), (8, 0, 0, FLAT)]), {}),
+    ("meadow", [(10, 0, 0, {"bumpFactor": 0.12}), (10, 0, 0, {"bumpFactor": 0.12}), (8, 0, 0, FLAT)], []),
     # 3: one gentle bend to the right.
-    ("Level03", course([(8, 0, 0, {}), (8, 20, 0, {}), (8, 20, 0, {}), (8, 0, 0, FLAT)]), {}),
+    ("sand", [(8, 0, 0, {}), (8, 20, 0, {}), (8, 20, 0, {}), (8, 0, 0, FLAT)], []),
     # 4: an S-bend: lean one way, then the other.
-    ("Level04", course([(8, 0, 0, {}), (8, -25, 0, {}), (8, 0, 0, {}), (8, 25, 0, {}), (8, 25, 0, FLAT),
-                        (6, 0, 0, FLAT)]), {}),
+    ("sand", [(8, 0, 0, {}), (8, -25, 0, {}), (8, 0, 0, {}), (8, 25, 0, {}), (8, 25, 0, FLAT), (6, 0, 0, FLAT)], []),
     # 5: a gentle slope up.
-    ("Level05", course([(8, 0, 0, {}), (10, 0, 4, {}), (8, 0, 4, {}), (8, 0, 0, FLAT), (6, 0, 0, FLAT)]), {}),
+    ("clay", [(8, 0, 0, {}), (10, 0, 4, {}), (8, 0, 4, {}), (8, 0, 0, FLAT), (6, 0, 0, FLAT)], []),
     # 6: down into a dip and up again, with a bend.
-    ("Level06", course([(8, 0, 0, {}), (8, 10, -4, {}), (8, 10, 0, {}), (8, 0, 4, {}), (8, -10, 0, FLAT),
-                        (6, -10, 0, FLAT)]), {}),
+    ("clay", [(8, 0, 0, {}), (8, 10, -4, {}), (8, 10, 0, {}), (8, 0, 4, {}), (8, -10, 0, FLAT), (6, -10, 0, FLAT)],
+     []),
     # 7: the road narrows.
-    ("Level07", course([(8, 0, 0, WIDE), (8, 0, 0, {"width": 9}), (8, 0, 0, {"width": 6, "sectorAngle": 45}),
-                        (8, 0, 0, {"width": 6, "sectorAngle": 45}), (8, 0, 0, dict(FLAT, width=6, sectorAngle=45))]),
-     {}),
+    ("rose", [(8, 0, 0, WIDE), (8, 0, 0, {"width": 9}), (8, 0, 0, {"width": 6, "sectorAngle": 45}),
+              (8, 0, 0, {"width": 6, "sectorAngle": 45}), (8, 0, 0, dict(FLAT, width=6, sectorAngle=45))], []),
     # 8: a narrow bend.
-    ("Level08", course([(8, 0, 0, {"width": 8}), (8, 15, 0, NARROW), (8, 15, 0, NARROW), (8, 0, 0, NARROW),
-                        (8, -15, 0, NARROW), (6, 0, 0, dict(FLAT, width=7))]), {}),
+    ("rose", [(8, 0, 0, {"width": 8}), (8, 15, 0, NARROW), (8, 15, 0, NARROW), (8, 0, 0, NARROW),
+              (8, -15, 0, NARROW), (6, 0, 0, dict(FLAT, width=7))], []),
     # 9: a first gap, a crack to step over.
-    ("Level09", course([(8, 0, 0, {}), (8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 0, FLAT), (8, 0, 0, FLAT)]),
-     {"gaps": [2]}),
+    ("slate", [(8, 0, 0, {}), (8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 0, FLAT), (8, 0, 0, FLAT)], [2]),
     # 10: everything so far: a bend, a slope, a narrow stretch and a gap.
-    ("Level10", course([(8, 0, 0, {}), (8, 20, 0, {}), (8, 0, 3, {"width": 8}), (6, -20, 0, {"width": 7}),
-                        (GAP, 0, 0, dict(FLAT, width=7)), (8, 0, 0, dict(FLAT, width=7)),
-                        (6, 0, 0, dict(FLAT, width=8))]), {"gaps": [4]}),
+    ("slate", [(8, 0, 0, {}), (8, 20, 0, {}), (8, 0, 3, {"width": 8}), (6, -20, 0, {"width": 7}),
+               (GAP, 0, 0, dict(FLAT, width=7)), (8, 0, 0, dict(FLAT, width=7)), (6, 0, 0, dict(FLAT, width=8))],
+     [4]),
     # 11: a long winding road.
-    ("Level11", course([(8, 0, 0, {}), (8, 25, 0, {}), (8, -25, 0, {"width": 8}), (8, -25, 0, {"width": 7}),
-                        (8, 25, 0, {"width": 7}), (8, 0, 0, dict(FLAT, width=8))]), {}),
-    # 12: a climb with two gaps on the way, the second one at the top after a short level run-up.
-    ("Level12", course([(8, 0, 0, FLAT), (GAP, 0, 0, FLAT), (8, 0, 3, {}), (8, 10, 3, {"width": 8}),
-                        (4, 0, 0, dict(FLAT, width=8)), (GAP, 0, 0, dict(FLAT, width=8)),
-                        (8, -10, 0, dict(FLAT, width=8)), (6, 0, 0, dict(FLAT, width=8))]),
-     {"gaps": [1, 5], "hazards": lambda points: [
-         # A blade sweeps the straight run-up to the first gap at thigh height: wait for it.
-         sweeping_blade("Sweeper", (-7, points[0]["position"][1] + 0.75, 10), 13.5, -40, 40, 0.25),
-         # Obstacles rain on the last straight before the finish.
-         obstacle_rain("Rain", midpoint(points, 6, 7, 8)),
-     ]}),
+    ("snow", [(8, 0, 0, {}), (8, 25, 0, {}), (8, -25, 0, {"width": 8}), (8, -25, 0, {"width": 7}),
+              (8, 25, 0, {"width": 7}), (8, 0, 0, dict(FLAT, width=8))], []),
 ]
 
+# The hazard levels: a theme, the road's width, a plan and, optionally, a shift of every blade's and
+# bar's phase by a fraction of a cycle (tuned with check_campaign.py: the autopilot walks alike on
+# every try, and a phase that met him at the worst moment every time made a level nobody passes
+# without leaning forward at the right time). A plan is a list of items:
+#   ("road", length, turn, climb)      a stretch of road
+#   ("blade", speed, side[, phase])    a blade hanging over the road that swings across it, `speed`
+#                                      cycles a second, starting towards the left (side -1) or the
+#                                      right (+1); `phase` shifts it by a fraction of a cycle
+#   ("gate", speed[, phase])           a bar across the road rising and falling: pass under it
+#   ("spin", degrees_per_second)       a blade spinning at shin height in the middle of the road
+#   ("pillars", count, rise)           cannon pillars in gaps, one after another
+#   ("rain", capacity, interval)       spheres raining on the road
+#   ("ridge", width, gaps, gap_length) a narrow ridge with holes in it
+S, R = ("road", 6, 0, 0), ("road", 6, 20, 0)
+HAZARD_LEVELS = [
+    # Blades, one at a time, slow, on wide roads.
+    ("meadow", 12, [S, ("blade", 0.2, -1), S, S]),
+    ("meadow", 11, [S, ("blade", 0.22, -1), R, ("blade", 0.22, 1, 0.5), S]),
+    ("sand", 10, [S, ("road", 6, -20, 3), ("blade", 0.25, 1), ("road", 6, 20, 0), ("gate", 0.3), S], 0.5),
+    # Cannon pillars.
+    ("sand", 11, [S, ("pillars", 2, 1.2), S, S]),
+    ("clay", 10, [S, ("pillars", 3, 1.4), R, ("pillars", 2, 1.4), S]),
+    ("clay", 9, [S, ("blade", 0.25, -1), ("road", 6, -20, 0), ("pillars", 3, 1.6), S]),
+    # Rains of obstacles.
+    ("rose", 11, [S, ("rain", 4, 1.2), S, S]),
+    ("rose", 10, [S, ("road", 6, 15, 0), ("rain", 6, 0.9), ("road", 6, -15, 0), ("rain", 6, 0.9), S]),
+    # Narrow ridges over gaps.
+    ("slate", 9, [S, ("ridge", 4.5, 2, 0.4), S, S]),
+    ("slate", 9, [S, ("ridge", 4, 3, 0.45), R, ("ridge", 4, 2, 0.45), S]),
+    ("snow", 9, [S, ("spin", 90), S, ("blade", 0.28, 1), S]),
+    # Mixes.
+    ("snow", 9, [S, ("blade", 0.28, -1), ("road", 6, -15, 0), ("ridge", 4, 3, 0.45), S], 0.375),
+    ("moss", 9, [S, ("rain", 6, 0.9), R, ("pillars", 3, 1.6), S]),
+    ("moss", 9, [S, ("blade", 0.3, -1), ("blade", 0.3, 1, 0.5), ("road", 6, 20, 0), ("gate", 0.35), S]),
+    ("ember", 8, [S, ("ridge", 3.5, 3, 0.5), ("road", 6, -20, 2), ("ridge", 3.5, 3, 0.5), S]),
+    ("ember", 8, [S, ("gate", 0.35), S, ("spin", 100), S]),
+    ("ash", 8, [S, ("pillars", 4, 1.6), ("road", 6, 15, 0), ("rain", 6, 0.8), S]),
+    ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 3, 1.8), S], 0.375),
+    ("meadow", 8, [S, ("rain", 6, 0.8), ("blade", 0.32, -1), R, ("ridge", 3.5, 3, 0.5), S]),
+    ("sand", 8, [S, ("blade", 0.32, -1), ("blade", 0.32, 1, 0.4), ("road", 6, -20, 0), ("spin", 110), S]),
+    ("clay", 8, [S, ("pillars", 3, 1.8), ("gate", 0.38), ("road", 6, 20, 3), ("rain", 7, 0.7), S]),
+    ("rose", 7, [S, ("ridge", 3, 3, 0.5), R, ("blade", 0.34, 1), ("ridge", 3, 2, 0.55), S]),
+    ("slate", 7, [S, ("gate", 0.4), ("road", 6, -20, 0), ("pillars", 4, 1.6), ("blade", 0.34, -1), S],
+     0.375),
+    ("snow", 7, [S, ("rain", 7, 0.7), ("ridge", 3.5, 3, 0.5), R, ("gate", 0.4), ("blade", 0.35, 1), S]),
+    ("moss", 7, [S, ("blade", 0.36, -1), ("blade", 0.36, 1, 0.5), ("road", 6, 20, 2), ("pillars", 4, 2.0),
+                 ("rain", 7, 0.7), S]),
+    ("ember", 7, [S, ("ridge", 3, 3, 0.55), ("spin", 130), ("road", 6, -20, 0), ("blade", 0.38, 1),
+                  ("gate", 0.42), S]),
+    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 8, 0.6), ("blade", 0.4, -1),
+                  ("blade", 0.4, 1, 0.5), S]),
+    ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2),
+                    ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S], 0.625),
+    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.6), R, ("ridge", 3, 3, 0.5),
+                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S], 0.375),
+]
 
-def midpoint(points, i, j, up=0.0):
-    a, b = points[i]["position"], points[j]["position"]
-    return ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2 + up, (a[2] + b[2]) / 2)
+# The pendulums hang from this height above the road, their tips passing a hand's breadth above it,
+# and swing this many degrees to each side: out there the tip is above the man's head.
+PENDULUM_TOP = 3.6
+PENDULUM_SWING = 55
+
+
+def hazard_plan(plan, width):
+    """Course steps for a plan, with the hazards to place: (kind, point index, arguments) and the
+    indices of the points that open a gap (with its length)."""
+    steps, marks, gaps = [], [], []
+    straight = {}
+
+    def add(length, turn=0.0, climb=0.0, settings=None):
+        steps.append((length, turn, climb, dict(settings or {})))
+        return len(steps)  # index of the point that ends the new stretch
+
+    for item in plan:
+        kind, args = item[0], item[1:]
+        if kind == "road":
+            add(*args)
+        elif kind in ("blade", "gate", "spin", "rain"):
+            marks.append((kind, add(4, 0, 0, straight), args))
+            add(4, 0, 0, straight)
+        elif kind == "pillars":
+            count, rise = args
+            add(3, 0, 0, straight)
+            for _ in range(count):
+                start = add(1.2, 0, 0, dict(straight, _raw=True)) - 1
+                gaps.append((start, 1.2))
+                marks.append(("pillar", start, (rise,)))
+                add(2.6, 0, 0, dict(straight, _raw=True))
+            add(2, 0, 0, straight)
+        elif kind == "ridge":
+            ridge_width, count, gap = args
+            ridge = {"width": ridge_width, "sectorAngle": 30, "bumpFactor": 0.03}
+            add(3, 0, 0, ridge)
+            for _ in range(count):
+                gaps.append((add(gap, 0, 0, dict(ridge, _raw=True)) - 1, gap))
+                add(3.2, 0, 0, dict(ridge, _raw=True))
+            add(2, 0, 0, ridge)
+        else:
+            raise ValueError("unknown hazard " + kind)
+    add(4, 0, 0, FLAT)
+    add(3, 0, 0, FLAT)
+    return steps, marks, gaps
+
+
+def place_hazards(points, marks, accent, shift=0.0):
+    """The hazards' nodes, placed on the marked points of the course and turned to the road."""
+    hazards = []
+    for n, (kind, i, args) in enumerate(marks):
+        p, heading = points[i]["position"], points[i + 1]["_heading"]
+        width = points[i]["width"]
+        h = math.radians(heading)
+        right = (math.cos(h), 0.0, -math.sin(h))
+
+        def side(offset, up):
+            return (p[0] + right[0] * offset, p[1] + up, p[2] + right[2] * offset)
+
+        name = "%s%d" % (kind.capitalize(), n)
+        if kind == "blade":
+            speed, hand = args[0], args[1]
+            phase = (args[2] if len(args) > 2 else 0.0) + shift
+            length = PENDULUM_TOP - 0.3
+            hazards.append(pendulum_blade(name, side(0, PENDULUM_TOP), length, heading, -hand * PENDULUM_SWING, speed,
+                                          phase))
+        elif kind == "gate":
+            # Slides between just above the road and above the man's head.
+            phase = (args[1] if len(args) > 1 else 0.0) + shift
+            hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.45), width + 1, heading, 1.05, args[0], phase))
+        elif kind == "spin":
+            hazards.append(spinning_blade(name, side(0, 0.4), min(width / 2 - 0.5, 3.0), args[0]))
+        elif kind == "pillar":
+            q = points[i + 1]["position"]
+            top = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2)
+            hazards.append(cannon_pillar(name, top, (width - 0.4, 2.0, 1.0), args[0], yaw=heading, color=accent))
+        elif kind == "rain":
+            capacity, interval = args
+            hazards.append(obstacle_rain(name, side(0, 8), capacity=capacity, interval=interval,
+                                         radius=min(width / 2 - 1, 2.5)))
+    return hazards
+
+
+def campaign():
+    """The level templates in play order."""
+    levels = []
+    for theme, steps, gaps in TEACHING:
+        points = course(steps)
+        for i in gaps:
+            gap_at(points, i, GAP)
+        # The teaching roads keep the plain roughness their play was measured on.
+        look = dict(THEMES[theme], relief=1.0)
+        del look["accent"]
+        levels.append(level("Level%02d" % (len(levels) + 1), points, **look))
+    for theme, width, plan, *shift in HAZARD_LEVELS:
+        steps, marks, gaps = hazard_plan(plan, width)
+        points = course(steps, base={"width": width})
+        for i, length in gaps:
+            gap_at(points, i, length)
+        name = "Level%02d" % (len(levels) + 1)
+        look = dict(THEMES[theme])
+        hazards = place_hazards(points, marks, look.pop("accent"), *shift)
+        levels.append(level(name, points, hazards=hazards, **look))
+    return levels
 
 
 def write(path, tpl):
@@ -252,12 +437,23 @@ def write(path, tpl):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, points, extra in LEVELS:
-        for i in extra.get("gaps", []):
-            gap_at(points, i, GAP)
-        hazards = extra["hazards"](points) if "hazards" in extra else ()
-        write(os.path.join(OUT, name + ".json"), level(name, points, hazards=hazards))
+    names = []
+    for tpl in campaign():
+        name = tpl["name"]
+        write(os.path.join(OUT, name + ".json"), tpl)
+        names.append(name)
     write(os.path.join(TEST_OUT, "Hazards.json"), hazard_course("Hazards"))
+    # Every level table plays the whole campaign; their other keys are theirs.
+    for table in sorted(os.listdir(TABLES)):
+        path = os.path.join(TABLES, table)
+        with open(path) as f:
+            doc = json.load(f)
+        if doc.get("rootPath") != "Campaign":
+            continue
+        doc["levelNames"] = names
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=2, ensure_ascii=False)
+            f.write("\n")
 
 
 if __name__ == "__main__":
