@@ -88,3 +88,50 @@ mapfile -t files < <(ls "$s"/*.c "$s"/atomic/*.c "$s"/audio/*.c "$s"/audio/emscr
   "$s"/sensor/*.c "$s"/sensor/dummy/*.c "$s"/stdlib/*.c "$s"/thread/*.c "$s"/thread/generic/*.c \
   "$s"/timer/*.c "$s"/timer/unix/*.c "$s"/video/*.c "$s"/video/emscripten/*.c "$s"/video/yuv2rgb/*.c)
 compile sdl2 "${opt[@]}" -I"$sdl/include" -I"$s" -w -- "${files[@]}"
+
+# --- headers reached through a folder of links, so that no system include folder is searched --
+inc="$out/include"
+mkdir -p "$inc/SDL2" "$inc/backends"
+ln -sfn /usr/include/nlohmann "$inc/nlohmann"
+for h in stb_image.h stb_image_write.h; do ln -sfn "/usr/include/stb/$h" "$inc/$h"; done
+for h in "$sdl"/include/*.h; do ln -sfn "$h" "$inc/SDL2/$(basename "$h")"; done
+for h in "$imgui"/*.h; do ln -sfn "$h" "$inc/$(basename "$h")"; done
+for h in "$imgui"/backends/imgui_impl_sdl.h "$imgui"/backends/imgui_impl_opengl3*.h; do
+  ln -sfn "$h" "$inc/backends/$(basename "$h")"
+done
+
+# --- stb: the image reader and PNG writer (on the desktop Debian's libstb holds them) ---------
+printf '#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n' > "$out/stb.c"
+compile stb "${opt[@]}" -isystem "$inc" -w -- "$out/stb.c"
+
+# --- the game ---------------------------------------------------------------------------------
+# Exceptions are on (routines and engine callbacks report errors by them); the assets are
+# preloaded at /assets, which the resource lookup finds as "<source dir>/assets". The warnings
+# turned off are clang's alone (the code is kept clean against g++'s) and the experimental
+# coroutine header's, which is what libc++ 13 has. Coroutines hand over to one another by tail
+# calls (WebAssembly's tail-call feature, in every current browser).
+game=(-std=c++20 "${opt[@]}" -fexceptions -mtail-call -include "$root/src/engine/platform/LibcxxCompat.h" -Wall -Wextra -Werror
+  -Wno-deprecated-experimental-coroutine -Wno-inconsistent-missing-override -Wno-unused-private-field
+  -I"$root/src" -I"$root" -I"$root/apps/tensewalk"
+  -isystem "$inc" -isystem "$inc/SDL2" -isystem "$sdl/include" -isystem "$bullet" -DTW_SOURCE_DIR='"/"' -DIMGUI_IMPL_OPENGL_ES3)
+mapfile -t files < <(find "$root/src/engine" "$root/src/math" "$root/src/mesh" "$root/src/framework" "$root/src/game" \
+  "$root/support" "$root/apps/tensewalk" -name '*.cpp' | sort)
+echo "web: compiling the game (${#files[@]} files)"
+mkdir -p "$obj/game"
+# An object is rebuilt when it is missing or older than its source or any header it included.
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -I{} bash -c '
+  f="$1"; shift; o="'"$obj/game"'/$(echo "$f" | md5sum | cut -c1-12)_$(basename "$f").o"
+  if [[ -f "$o" && -f "$o.d" ]]; then
+    stale=0
+    for dep in $(sed -e "s/^[^:]*://" -e "s/\\\\$//" "$o.d"); do [[ "$dep" -nt "$o" ]] && { stale=1; break; }; done
+    ((stale)) || exit 0
+  fi
+  em++ "$@" -MMD -MF "$o.d" -c "$f" -o "$o"' _ {} "${game[@]}"
+
+# --- link: the page, its script and wasm, and the assets packed for preloading ----------------
+echo "web: linking"
+export NODE_PATH=/usr/share/nodejs
+em++ "${opt[@]}" -fexceptions -mtail-call "$obj"/game/*.o "$lib"/libimgui.a "$lib"/libbullet.a "$lib"/libsdl2.a "$lib"/libstb.a \
+  -lopenal -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
+  -sMINIFY_HTML=0 --shell-file "$root/scripts/web-shell.html" --preload-file "$root/assets@/assets" -o "$out/index.html"
+ls -l "$out"/index.{html,js,wasm,data} | awk '{print "web: " $9 " " $5 " bytes"}'
