@@ -128,10 +128,20 @@ printf '%s\n' "${files[@]}" | xargs -P "$jobs" -I{} bash -c '
   fi
   em++ "$@" -MMD -MF "$o.d" -c "$f" -o "$o"' _ {} "${game[@]}"
 
+# --- sounds: synthesised by the desktop tool (built through the release preset if need be) -------
+sounds="$root/build/release/assets/Sounds"
+if [[ ! -d "$sounds" ]]; then
+  echo "web: synthesising the sounds (desktop release preset)"
+  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target sounds -j 3 >/dev/null)
+fi
+
 # --- link: the page, its script and wasm, and the assets packed for preloading ----------------
 echo "web: linking"
 export NODE_PATH=/usr/share/nodejs
 em++ "${opt[@]}" -fexceptions -mtail-call "$obj"/game/*.o "$lib"/libimgui.a "$lib"/libbullet.a "$lib"/libsdl2.a "$lib"/libstb.a \
   -lopenal -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
-  -sMINIFY_HTML=0 --shell-file "$root/scripts/web-shell.html" --preload-file "$root/assets@/assets" -o "$out/index.html"
-ls -l "$out"/index.{html,js,wasm,data} | awk '{print "web: " $9 " " $5 " bytes"}'
+  -sMINIFY_HTML=0 --shell-file "$root/scripts/web-shell.html" --preload-file "$root/assets@/assets" \
+  --preload-file "$sounds@/assets/Sounds" -o "$out/index.html"
+for f in "$out"/index.{html,js,wasm,data}; do
+  echo "web: $(basename "$f") $(stat -c%s "$f") bytes, $(gzip -9c "$f" | wc -c) gzipped"
+done
