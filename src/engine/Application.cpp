@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/platform/BrowserLoop.h"
 
 namespace {
 Application* current = nullptr;
@@ -123,6 +124,18 @@ void Application::RunFrame() {
 
 long Application::Run(long maxFrames) {
   long frames = 0;
+#ifdef __EMSCRIPTEN__
+  if (!settings.headless) {
+    // The page draws and takes input only between frames, so the loop body becomes its
+    // animation-frame callback, at the display's rate; this never returns.
+    BrowserLoop::Run([this, maxFrames, frames]() mutable {
+      if (quitRequested || (maxFrames >= 0 && frames >= maxFrames)) return false;
+      RunFrame();
+      ++frames;
+      return true;
+    });
+  }
+#endif
   while (!quitRequested && (maxFrames < 0 || frames < maxFrames)) {
     double start = WallSeconds();
     RunFrame();

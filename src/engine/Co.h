@@ -9,13 +9,13 @@
 // A lambda's captures live in the lambda object, not in the routine: a lambda routine must
 // outlive the routine, or take what it needs as parameters (which the routine's frame copies).
 #include <concepts>
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
+#include "engine/Coroutine.h"
 #include "engine/Time.h"
 
 class Co {

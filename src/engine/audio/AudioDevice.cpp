@@ -3,7 +3,9 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +53,17 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate) {
   return OpenLoopbackDevice(sampleRate, Kind::Loopback);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL plays through WebAudio only; it has no loopback extension.
+std::unique_ptr<AudioDevice> AudioDevice::OpenLoopbackDevice(int, Kind) {
+  Log::Error("Audio: the loopback device is not available in the browser.");
+  return nullptr;
+}
+
+void AudioDevice::Render(int16_t*, int) {}
+
+void AudioDevice::Reset() {}
+#else
 std::unique_ptr<AudioDevice> AudioDevice::OpenLoopbackDevice(int sampleRate, Kind kind) {
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
   if (!device) {
@@ -71,6 +84,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopbackDevice(int sampleRate, Kin
   result->context = context;
   return result;
 }
+#endif
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenRecording(const std::string& file, int sampleRate) {
   auto device = OpenLoopbackDevice(sampleRate, Kind::Recording);
@@ -96,10 +110,12 @@ void AudioDevice::Update(double seconds) {
   if (kind == Kind::Recording) recorded.insert(recorded.end(), scratch.begin(), scratch.end());
 }
 
+#ifndef __EMSCRIPTEN__
 void AudioDevice::Render(int16_t* out, int frames) {
   if (kind == Kind::System || frames <= 0) return;
   alcRenderSamplesSOFT(device, out, frames);
 }
+#endif
 
 std::vector<int16_t> AudioDevice::Render(int frames) {
   std::vector<int16_t> out((size_t)std::max(frames, 0) * 2);
@@ -109,6 +125,8 @@ std::vector<int16_t> AudioDevice::Render(int frames) {
 
 void AudioDevice::SetMasterGain(float gain) { alListenerf(AL_GAIN, gain); }
 
+#ifndef __EMSCRIPTEN__
 void AudioDevice::Reset() {
   if (kind == Kind::System && !alcResetDeviceSOFT(device, nullptr)) Log::Warning("Audio: the device could not be reset.");
 }
+#endif

@@ -1,9 +1,14 @@
 #include "engine/platform/StackTrace.h"
 
 #include <cxxabi.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,6 +18,17 @@ std::string StackTrace::Demangle(const char* name) {
   return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's own stack text, with the names demangled; its frames are not counted out.
+std::string StackTrace::Capture(int, int) {
+  int flags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+  int size = emscripten_get_callstack(flags, nullptr, 0);
+  std::string text((size_t)size, '\0');
+  emscripten_get_callstack(flags, text.data(), size);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+#else
 std::string StackTrace::Capture(int skip, int maxFrames) {
   std::vector<void*> frames((size_t)(maxFrames + skip + 1));
   int n = ::backtrace(frames.data(), (int)frames.size());
@@ -30,3 +46,4 @@ std::string StackTrace::Capture(int skip, int maxFrames) {
   }
   return text;
 }
+#endif

@@ -1,6 +1,6 @@
 #include "engine/render/RenderTexture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 
 #include <stdexcept>
 
@@ -26,9 +26,9 @@ bool RenderTexture::EnsureTarget() {
   if (!EnsureGlTexture()) return fbo != 0;
   fbo = depthBuffer = 0;
   glBindTexture(GL_TEXTURE_2D, glName);
-  bool halfFloat = desc.hdr && (!epoxy_is_desktop_gl() ? epoxy_has_gl_extension("GL_EXT_color_buffer_float") ||
-                                                             epoxy_has_gl_extension("GL_EXT_color_buffer_half_float")
-                                                       : true);
+  bool halfFloat = desc.hdr && (!GL::IsDesktop() ? GL::HasExtension("GL_EXT_color_buffer_float") ||
+                                                     GL::HasExtension("GL_EXT_color_buffer_half_float")
+                                               : true);
   if (halfFloat)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
   else

@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 #include <stb_image_write.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/render/Window.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GL.h"
 
 #include <set>
 
@@ -22,7 +22,12 @@ std::unique_ptr<Window> Window::Create(int width, int height, const std::string&
   return Create(width, height, title, Options{});
 }
 
-std::unique_ptr<Window> Window::Create(int w, int h, const std::string& title, const Options& options) {
+std::unique_ptr<Window> Window::Create(int w, int h, const std::string& title, const Options& requested) {
+  Options options = requested;
+#ifdef __EMSCRIPTEN__
+  // The browser's WebGL2 is OpenGL ES 3.0; it offers nothing else.
+  options.gles = true;
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Warning(std::string("Window: SDL video is unavailable: ") + SDL_GetError());
     return nullptr;

@@ -1,0 +1,15 @@
+#pragma once
+// The main loop's hand-off to the browser, which draws a frame and delivers input only once
+// the program has returned to it: the loop's body becomes the page's animation-frame callback.
+// Only the web build has it.
+#ifdef __EMSCRIPTEN__
+#include <functional>
+
+class BrowserLoop {
+ public:
+  // Calls `frame` once per animation frame until it returns false. Never returns: the caller's
+  // stack stays where it is (the frames may use what lives on it), and the code after the call
+  // does not run.
+  [[noreturn]] static void Run(std::function<bool()> frame);
+};
+#endif
