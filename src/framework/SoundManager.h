@@ -149,7 +149,7 @@ class SoundManager : public Component, public Application::Root, public ISoundMa
   void SetSePitch(int channelIndex, float pitch);
   void StopAllLoopSe();
   void StopAllSe();
-  void StopAll(bool immediately);
+  void StopAll(bool immediately) override;
 
   void PlayBgm(const std::string& name, float volume, bool loop, float fadeOutDuration, float fadeInDuration,
                float overlapDuration, bool ignoreSame);
