@@ -167,6 +167,7 @@ void Main::Update() {
   retryButton->ManualUpdate(dt, pointerState->AnyDown(), CurrentLevel()->GetPlayer());
   speedMeter->ManualUpdate(dt, retryButton->Visible());
   levelComplete->ManualUpdate(dt);
+  holdHint.ManualUpdate(dt);
   session->Update(dt);
   DrawWidgets();
 }
@@ -181,6 +182,7 @@ void Main::DrawWidgets() {
   levelIndexView->Draw(painter);
   settingsButton->Draw(painter);
   moneyView->Draw(painter);
+  holdHint.Draw(painter);
 }
 
 void Main::LateUpdate() {
@@ -188,6 +190,8 @@ void Main::LateUpdate() {
 }
 
 void Main::OnPointerDown(const MultiPointerInputModule::PointerEvent& e) {
+  pressedOnce = true;
+  holdHint.Hide();
   if (pointerState) pointerState->OnDown(e.pointerId, e.position);
 }
 
@@ -334,6 +338,8 @@ bool Main::LoadLevel() {
   // The session has set the level's fog.
   cpiTestKit->OnLevelStart();
   TryShowLevelIndex();
+  // A new player is told to hold the screen until he first does.
+  if (saveData->LevelIndex() == 0 && !pressedOnce) holdHint.Show();
   if (!variants.badgeMarksChanges) TryShowSettingsBudge0();
   if (!moneyView->Visible() && levelTable->MoneyVisible() && saveData->Money() >= 1) moneyView->Show(saveData->Money());
   speedMeter->ResetSmoothing(PlayerSpeed());

@@ -30,6 +30,7 @@
 #include "game/SaveData.h"
 #include "game/VariantSettings.h"
 #include "game/overlay/BluredScreenRenderer.h"
+#include "game/ui/HoldHint.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/MoneyView.h"
 #include "game/ui/RetryButton.h"
@@ -145,6 +146,8 @@ class Main : public Component,
   Velbo::HyperCasual::PointerState& GetPointerState() { return *pointerState; }
   // True once three consecutive level loads failed: the loop has stopped and no level runs.
   bool LevelLoadFailed() const { return levelLoadFailed; }
+  // The hint to hold the screen is showing.
+  bool HoldHintVisible() const { return holdHint.Visible(); }
   // Levels begun by the loop since start-up.
   int LevelsStarted() const { return levelsStarted; }
 
@@ -194,6 +197,9 @@ class Main : public Component,
   VariantSettings variants;
   std::string startUpError;
   bool firstFrame = true;
+  // The first level's hint to hold the screen, until the first press on the play area.
+  HoldHint holdHint;
+  bool pressedOnce = false;
   IOverlayScene* overlayScene = nullptr;
   std::set<std::string> offeredManNames;
   std::mt19937 random;

@@ -174,6 +174,22 @@ TEST_F(MainTest, StartsTheFirstLevelWithTheStartingMan) {
   EXPECT_EQ(StoredProgress().UsingMan(), "Default");
 }
 
+TEST_F(MainTest, ANewPlayerIsToldToHoldTheScreenUntilHisFirstPress) {
+  StartGame("TestLoop");
+  EXPECT_TRUE(main->HoldHintVisible());
+  main->OnPointerDown({});
+  EXPECT_FALSE(main->HoldHintVisible());
+  main->CurrentLevel()->ForceFail(false);
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  EXPECT_FALSE(main->HoldHintVisible()) << "the hint is for one who has never pressed";
+}
+
+TEST_F(MainTest, APlayerPastTheFirstLevelGetsNoHoldHint) {
+  SaveData progress = Progress(1);
+  StartGame("TestLoop", &progress);
+  EXPECT_FALSE(main->HoldHintVisible());
+}
+
 TEST_F(MainTest, RetryReloadsTheSameLevelWithoutMoneyOrInterstitial) {
   StartGame("TestLoop");
   Frames(5);
