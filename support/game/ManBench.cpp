@@ -16,6 +16,7 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
+#include "game/men/ManDefaultCtrl2.h"
 #include "game/Ground.h"
 #include "game/ManPart.h"
 
@@ -98,6 +99,13 @@ ManBench::ManBench(const Options& options) {
   man = manNode->GetComponent<ManDefault>();
   if (!man) throw std::runtime_error("ManBench: the man template has no ManDefault");
   if (options.settings) man->settings = *options.settings;
+  if (options.settingsJson) {
+    // The ground-score walkers hide the shared settings behind their own.
+    if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man))
+      FromJson(*options.settingsJson, family->settings, "settings");
+    else
+      FromJson(*options.settingsJson, man->settings, "settings");
+  }
   // Upright, a little above the ground so that his front foot does not start inside a slope.
   manNode->localPosition = Vector3(0, 0.01f + 0.3f * std::sin(std::fabs(options.slopeDegrees) * Mathf::Deg2Rad), 0);
   man->ManualStart(this, nullptr, std::nullopt);

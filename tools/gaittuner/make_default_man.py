@@ -7,6 +7,12 @@ To try a body variant without touching the game's man: --out FILE writes elsewhe
 still come from the game's man) and --body NAME=VALUE changes one of the BODY numbers below, e.g.
     make_default_man.py --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
 then tools/gaittuner --man /tmp/man.json.
+
+The other men of the shop are written the same way with their own controller, name, colour and
+equipment, keeping the settings already in their file (or the controller's starting settings):
+    make_default_man.py --out assets/Men/Knight.json --name Knight --controller ManDefaultCtrl7 \
+        --color 0.55,0.58,0.62 --equip helmet --equip shield --body hipsMass=18
+Equipment is drawn only (a box on a part, no collider), so it leaves the walk alone.
 """
 import json
 import os
@@ -53,6 +59,35 @@ SETTINGS = {
     "assistThrustTargetSpeed": 1.2525799,
     "assistThrustAdaptation": 2.0,
     "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
+}
+
+# Starting settings of the ground-score walkers (ManDefaultCtrl2, 5, 7): the default man's drives,
+# a small lean, a gentle turn per unit of drag and a stance near full leg length.
+GROUND_SCORE_SETTINGS = {
+    "hipsPid": dict(SETTINGS["hipsPid"]), "thighPid": dict(SETTINGS["thighPid"]),
+    "shinPid": dict(SETTINGS["shinPid"]), "headPid": dict(SETTINGS["headPid"]),
+    "upperArmPid": {"kp": 0.0, "ki": 0.0, "kd": 0.0}, "forearmPid": dict(SETTINGS["forearmPid"]),
+    "assistThrustPid": dict(SETTINGS["assistThrustPid"]),
+    "effortDistance": 0.1, "tiltX": 7.0, "baseTiltXAngle": 10.0, "tiltZ": 12.0,
+    "effectiveLegLengthRatio": 0.95, "legLengthRatioRelease": 0.8,
+    "maxLegLengthRatio": 0.98, "minLegLengthRatio": 0.5, "landFactorDecay": 8.0,
+    "relaxSpeed": 0.72, "tenseSpeed": 4.0, "baseSpeed": 1.0, "speedTiltFactor": 1.0,
+    "assistThrustTargetSpeed": 1.25, "assistThrustAdaptation": 2.0, "hoverFootHeightRatio": 0.85,
+    "groundScoreVelocityFactor": 0.1, "groundScoreNormalFactor": 0.5, "groundScoreUpdateSpeed": 32.0,
+    "landZOffset": -0.1, "airZOffsetRatio": 0.5, "forearmOffset": {"x": 0.4, "y": 0.4, "z": 0.4},
+    "jumpPidDecay": 4.0, "jumpPidMultiplier": 1.5, "jumpSpeedFactor": 0.25, "jumpHeadTiltX": 15.0,
+    "jumpBaseTiltXAngle": 10.0,
+}
+CONTROLLERS = ("ManDefault", "ManDefaultCtrl2", "ManDefaultCtrl5", "ManDefaultCtrl7")
+
+# Drawn-only equipment: (part, box size, position on the part's node, colour, metallic).
+EQUIPMENT = {
+    "helmet": ("head", [0.27, 0.16, 0.27], [0, 0.07, 0], [0.75, 0.76, 0.8, 1], 0.8),
+    "visor": ("head", [0.22, 0.04, 0.05], [0, 0.0, 0.125], [0.15, 0.15, 0.18, 1], 0.6),
+    "shield": ("forearmL", [0.04, 0.34, 0.26], [-0.06, -0.16, 0], [0.6, 0.12, 0.1, 1], 0.4),
+    "headband": ("head", [0.255, 0.045, 0.255], [0, 0.04, 0], [0.85, 0.1, 0.1, 1], 0.0),
+    "sash": ("hips", [0.33, 0.06, 0.25], [0, -0.2, 0], [0.85, 0.1, 0.1, 1], 0.0),
+    "stripe": ("hips", [0.33, 0.08, 0.25], [0, 0.05, 0], [1.0, 0.85, 0.1, 1], 0.0),
 }
 
 # The body: masses (kg), how much heavier the limbs swing than their shapes (the joint drives run at
@@ -122,7 +157,27 @@ def rel(tree, prefix):
             rel(child, prefix + "/" + child["name"] if prefix else child["name"])
 
 
-def build(body):
+def equip(hips, item):
+    """Adds a drawn-only box to the part that carries the item."""
+    part_name, size, position, color, metallic = EQUIPMENT[item]
+
+    def find(tree, path):
+        if tree["name"] == part_name:
+            return tree, path
+        for child in tree.get("children", []):
+            found = find(child, path + "/" + child["name"]) if "children" in child else None
+            if found:
+                return found
+        return None
+
+    node, path = find(hips, "hips")
+    node["children"].append({"name": item, "position": position, "components": [
+        {"type": "MeshRenderer", "castShadows": True},
+        {"type": "BoxVisual", "renderer": path + "/" + item, "size": size, "color": color, "metallic": metallic,
+         "materialName": item.capitalize()}]})
+
+
+def build(body, name="Default", controller="ManDefault", equipment=()):
     hip = body["hipHeight"]
     knee = body["kneeHeight"]
     hips_y = hip + 0.225
@@ -159,38 +214,56 @@ def build(body):
                 rounding=0.3, horizontal=10)
     hips["children"][0]["scale"] = [0.32, 0.62, 0.24]
     rel(hips, "hips")
+    for item in equipment:
+        equip(hips, item)
 
     def path(*names):
         return "/".join(names)
 
-    man = {"type": "ManDefault", "settings": SETTINGS,
+    settings = SETTINGS if controller == "ManDefault" else GROUND_SCORE_SETTINGS
+    man = {"type": controller, "settings": settings,
            "hips": "hips", "head": path("hips", "head"),
            "thighL": path("hips", "thighL"), "thighR": path("hips", "thighR"),
            "lowerLegL": path("hips", "thighL", "lowerLegL"), "lowerLegR": path("hips", "thighR", "lowerLegR"),
            "upperArmL": path("hips", "upperArmL"), "upperArmR": path("hips", "upperArmR"),
            "forearmL": path("hips", "upperArmL", "forearmL"), "forearmR": path("hips", "upperArmR", "forearmR"),
            "footL": path("hips", "thighL", "lowerLegL", "footL"), "footR": path("hips", "thighR", "lowerLegR", "footR")}
-    return {"name": "Default", "components": [man], "children": [hips]}
+    return {"name": name, "components": [man], "children": [hips]}
 
 
 def main():
     args = sys.argv[1:]
     out = OUT
     body = dict(BODY)
+    name, controller, equipment = "Default", "ManDefault", []
     for i, a in enumerate(args):
         if a == "--out":
             out = args[i + 1]
         elif a == "--body":
-            name, value = args[i + 1].split("=")
-            if name not in body:
-                sys.exit("no body number " + name)
-            body[name] = float(value)
-    doc = build(body)
-    if "--reset-settings" not in args and os.path.exists(OUT):
-        with open(OUT) as f:
+            key, value = args[i + 1].split("=")
+            if key not in body:
+                sys.exit("no body number " + key)
+            body[key] = float(value)
+        elif a == "--name":
+            name = args[i + 1]
+        elif a == "--controller":
+            controller = args[i + 1]
+            if controller not in CONTROLLERS:
+                sys.exit("no controller " + controller + " (one of " + ", ".join(CONTROLLERS) + ")")
+        elif a == "--color":
+            SKIN["colors"]["_BaseColor"] = [float(c) for c in args[i + 1].split(",")] + [1]
+        elif a == "--equip":
+            if args[i + 1] not in EQUIPMENT:
+                sys.exit("no equipment " + args[i + 1] + " (one of " + ", ".join(EQUIPMENT) + ")")
+            equipment.append(args[i + 1])
+    doc = build(body, name, controller, equipment)
+    # The tuned settings are kept: the game's man's for a variant of him, a shop man's own otherwise.
+    keep = OUT if controller == "ManDefault" and name == "Default" else out
+    if "--reset-settings" not in args and os.path.exists(keep):
+        with open(keep) as f:
             old = json.load(f)
         for comp in old.get("components", []):
-            if comp.get("type") == "ManDefault" and "settings" in comp:
+            if comp.get("type") == controller and "settings" in comp:
                 doc["components"][0]["settings"] = comp["settings"]
     with open(out, "w") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)

@@ -84,6 +84,11 @@ class ManDefault : public Man {
   template <class V>
   void Fields(V& v) {
     v("settings", settings);
+    PartFields(v);
+  }
+  // The body's part references, shared by every controller built on this one.
+  template <class V>
+  void PartFields(V& v) {
     v("hips", hips);
     v("head", head);
     v("thighL", thighL);
@@ -169,7 +174,23 @@ class ManDefault : public Man {
  protected:
   void EnumerateBodies(std::vector<ArticulationBody*>& out) const override;
 
- private:
+  // The controllers built on this one reuse its joint drive, part list and state below.
+  // Start of a control step: mass centre and the parts' own steps; returns whether he was alive.
+  bool BeginStep(float deltaTime);
+  // Clears the man's velocities when his energy jumped by energyJumpLimit or more since the last step.
+  void GuardEnergy(float energyJumpLimit);
+  void UpdateForceFactor(bool controlled, float tenseSpeed, float relaxSpeed, float deltaTime);
+  // Pushes the hips along the move direction towards a goal speed that builds up while controlled.
+  void ApplyAssistThrust(Vector3 moveDirection, bool controlled, float adaptation, float targetSpeed,
+                         float deltaTime);
+  // Pulls a forearm towards goal, with the opposite force on the hips.
+  void PullForearm(ManPart* forearm, Velbo::PidController3& pid, Vector3 goal, float deltaTime);
+  // Holds the hips at the road's heading leaned forward by tiltXAngle and sideways by tiltZAngle
+  // (degrees) about an axis sideAxisDown of the way from the horizontal forward to straight down;
+  // returns the move direction.
+  Vector3 DriveHips(Quaternion roadPose, float tiltXAngle, float tiltZAngle, float sideAxisDown, float deltaTime);
+  // The hips' right axis crossed with the world up: his forward in the horizontal plane.
+  static Vector3 HorizontalForward(const Node& hipsNode);
   void UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float baseCycleSpeed, float tiltAngleX);
   void UpdateOneLeg(ManPart& thigh, ManPart& lowerLeg, float y, float z, Velbo::PidController1& shinPid,
                     Velbo::PidController1& thighPid, Vector3 hipsY, Vector3 hipsZ, float deltaTime);
