@@ -131,7 +131,7 @@ std::vector<Param> Params(bool groundScore, bool hasThrust) {
   if (groundScore)
     gait = {
         {"effectiveLegLengthRatio", 0.8f, 1.0f, true}, {"hoverFootHeightRatio", 0.5f, 0.95f, true},
-        {"baseSpeed", 0.2f, 4},                        {"landZOffset", -0.3f, 0.2f, true},
+        {"baseSpeed", 0.2f, 40},                       {"landZOffset", -0.3f, 0.2f, true},
         {"airZOffsetRatio", 0, 4},                     {"landFactorDecay", 1, 40},
         {"groundScoreNormalFactor", 0, 2},             {"groundScoreVelocityFactor", 0, 1},
         {"groundScoreUpdateSpeed", 2, 60},             {"maxLegLengthRatio", 0.9f, 1.0f, true},
