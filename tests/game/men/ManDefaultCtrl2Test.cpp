@@ -1,9 +1,13 @@
-// The ground-score gait's rules: pivot choice, foot goals per case and the reach limits of a goal.
+// The ground-score gait's rules: pivot choice, foot goals per case, the reach limits of a goal, and
+// the turn that a sideways drag gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/Resources.h"
 #include "game/men/ManDefaultCtrl2.h"
+#include "engine/Mathf.h"
+#include "support/game/ManBench.h"
 
 namespace {
 using Goals = ManDefaultCtrl2::FootGoals;
@@ -74,5 +78,28 @@ TEST(ManDefaultCtrl2Gait, EqualScoresMakeTheRightLegThePivot) {
   man.SetGroundScores(0.71f, 0.7f);
   EXPECT_TRUE(man.ChoosePivot(0.02f));
   EXPECT_TRUE(man.LastGroundedIsL());
+}
+}  // namespace
+
+namespace {
+struct ManDefaultCtrl2BenchTest : ::testing::Test {
+  void SetUp() override { Resources::SetBuildSourceDir(TW_SOURCE_DIR); }
+};
+
+// A sideways drag turns the hips' goal about the vertical, to the side dragged to, by tiltZ degrees
+// per unit of drag; the forward lean does not change the heading.
+TEST_F(ManDefaultCtrl2BenchTest, SidewaysDragTurnsTheHipsGoal) {
+  for (float drag : {0.25f, -0.4f}) {
+    ManBench::Options o;
+    o.manName = "Runner";
+    ManBench bench(o);
+    auto* man = dynamic_cast<ManDefaultCtrl2*>(bench.GetMan());
+    ASSERT_NE(man, nullptr);
+    bench.Step(true, {drag, 0});
+    Vector3 heading = man->HipsGoal() * Vector3::forward();
+    float yaw = std::atan2(heading.x, heading.z) * Mathf::Rad2Deg;
+    EXPECT_NEAR(yaw, man->settings.tiltZ * drag, 1e-3f) << drag;
+    EXPECT_NEAR(Vector3::Dot(man->LastMoveForward(), Vector3::up()), 0, 1e-5f);
+  }
 }
 }  // namespace
