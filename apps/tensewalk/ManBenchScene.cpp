@@ -6,11 +6,13 @@
 
 using Velbo::HyperCasual::MultiPointerInputModule;
 
-ManBenchScene::ManBenchScene(float slopeDegrees, int seed, int screenWidth, int screenHeight) {
+ManBenchScene::ManBenchScene(float slopeDegrees, int seed, const std::string& manName, int screenWidth,
+                             int screenHeight) {
   Screen::SetSize(screenWidth, screenHeight);
   ManBench::Options options;
   options.slopeDegrees = slopeDegrees;
   options.seed = seed;
+  options.manName = manName;
   bench = std::make_unique<ManBench>(options);
   input = std::make_unique<Node>("Input");
   module = input->AddComponent<MultiPointerInputModule>();

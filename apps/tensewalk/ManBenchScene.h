@@ -16,7 +16,7 @@ class Camera;
 
 class ManBenchScene : public Application::Root {
  public:
-  ManBenchScene(float slopeDegrees, int seed, int screenWidth, int screenHeight);
+  ManBenchScene(float slopeDegrees, int seed, const std::string& manName, int screenWidth, int screenHeight);
   ~ManBenchScene() override;
 
   // Hit-tests the frame's pointers and updates the pointer state; call after the frame's input.

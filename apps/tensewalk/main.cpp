@@ -94,6 +94,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     scene = sceneName == "hud" ? HudScene::BuildBackdrop() : BuildTestScene();
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
+  if (!options.man.empty() && !benchRun) return UsageError("--man needs --scene manbench");
 
   bool screenshot = !options.screenshot.empty();
   Application::Settings settings;
@@ -119,7 +120,8 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   std::unique_ptr<ManBenchScene> bench;
   if (benchRun) {
     bench = std::make_unique<ManBenchScene>((float)options.slope.value_or(0), (int)options.seed.value_or(0),
-                                            kWindowWidth, kWindowHeight);
+                                            options.man.empty() ? "Default" : options.man, kWindowWidth,
+                                            kWindowHeight);
     app.AddRoot(bench.get());
   }
   std::unique_ptr<GameScene> game;

@@ -75,6 +75,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
       {"--data-dir", text(c.dataDir)},
       {"--ad-standin", text(c.adStandIn)},
       {"--scene", text(c.scene)},
+      {"--man", text(c.man)},
       {"--report", text(c.report)},
       {"--replay", text(c.replay)},
   };
@@ -127,6 +128,7 @@ std::string CommandLine::Usage(const std::string& program) {
          "                      hud (the play screen's widgets)\n"
          "  --size WxH          window size in pixels (default 540x960)\n"
          "  --slope D           tilt of the bench scene's ground in degrees (uphill)\n"
+         "  --man NAME          the man of the bench scene (a template under Men/; default Default)\n"
          "  --report FILE       write a run report to FILE\n"
          "  --replay FILE       replay pointer input recorded in FILE (the --input format)\n"
          "Environment:\n"

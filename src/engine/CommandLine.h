@@ -26,6 +26,8 @@ class CommandLine {
   // Settings of the local advertisement SDK, instead of the data folder's file.
   std::string adStandIn;
   std::string scene;
+  // The bench scene's man, by template name.
+  std::string man;
   std::string report;
   std::string replay;
   std::optional<std::uint64_t> seed;

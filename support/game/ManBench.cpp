@@ -16,6 +16,7 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
+#include "game/men/ManDefaultCtrl2.h"
 #include "game/Ground.h"
 #include "game/ManPart.h"
 
@@ -100,6 +101,15 @@ ManBench::ManBench(const Options& options) {
   if (options.settings) {
     if (!GetMan()) throw std::runtime_error("ManBench: settings are given for a man without ManDefault");
     GetMan()->settings = *options.settings;
+  }
+  if (options.settingsJson) {
+    // The ground-score walkers hide the shared settings behind their own.
+    if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man))
+      FromJson(*options.settingsJson, family->settings, "settings");
+    else if (ManDefault* walker = GetMan())
+      FromJson(*options.settingsJson, walker->settings, "settings");
+    else
+      throw std::runtime_error("ManBench: settings are given for a man without ManDefault");
   }
   // Upright, a little above the ground so that his front foot does not start inside a slope.
   manNode->localPosition = Vector3(0, 0.01f + 0.3f * std::sin(std::fabs(options.slopeDegrees) * Mathf::Deg2Rad), 0);

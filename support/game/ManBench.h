@@ -30,6 +30,9 @@ class ManBench : public IManLevel {
     std::string manName = "Default";
     // Replaces the template's controller settings (the tuner's trial values).
     std::optional<ManDefault::Settings> settings;
+    // Replaces the settings of whichever controller the man has, as their JSON fields (absent
+    // fields keep the template's values).
+    std::optional<Json> settingsJson;
     // Replaces the template itself (already loaded; the tuner shares one between threads).
     std::shared_ptr<const Template> manTemplate;
     // Bullet steps per fixed step (0 keeps the physics scene's default).

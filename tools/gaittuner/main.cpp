@@ -1,4 +1,5 @@
-// Gait tuner: runs headless walking trials of the default man in parallel (one process and physics
+// Gait tuner: runs headless walking trials of a man (the default one, or --man FILE with any of the
+// walking controllers) in parallel (one process and physics
 // scene per trial) on flat ground and on an up-slope, over several perturbed starts, and searches the
 // controller settings by a random hill climb. Prints the figures of every parameter set; with
 // --write the best settings go back into the man's template.
@@ -20,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "game/men/ManDefaultCtrl2.h"
 #include "support/game/ManBench.h"
 
 namespace {
@@ -55,12 +57,8 @@ struct Config {
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --man FILE: a man template to try instead of the game's (a body variant written by
-  // make_default_man.py --out FILE); its settings are the starting point. A man on another
-  // walking controller is measured with his own settings (changed by --set, written by --write)
-  // but not searched.
+  // make_default_man.py --out FILE); its settings are the starting point.
   std::string manFile;
-  // The man walks with another controller than ManDefault.
-  bool otherController = false;
 };
 
 struct Figures {
@@ -91,52 +89,67 @@ struct Evaluation {
   float score = 0;
 };
 
-// One tunable value of the settings, by name and pointer into a settings object.
+// One tunable value of the settings, by its dotted name in the settings' JSON fields.
 struct Param {
   const char* name;
-  std::function<float&(ManDefault::Settings&)> ref;
   float lo, hi;
   // Stepped by a share of the range instead of a factor: a ratio whose useful values lie close
   // together (the loop's bottom at 0.96 or 0.99 of the leg) needs fine steps.
   bool additive = false;
 };
 
-std::vector<Param> Params() {
-  using S = ManDefault::Settings;
+// The controller's settings as their JSON fields, so that one search serves every controller.
+using Settings = Json;
+
+Json& At(Settings& s, const std::string& name) {
+  Json* at = &s;
+  size_t start = 0;
+  for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1)
+    at = &(*at)[name.substr(start, dot - start)];
+  if (!at->contains(name.substr(start))) throw std::runtime_error("no setting " + name);
+  return (*at)[name.substr(start)];
+}
+
+// The gains both gaits share.
+std::vector<Param> DriveParams() {
   return {
-      {"hipsPid.kp", [](S& s) -> float& { return s.hipsPid.kp; }, 200, 6000},
-      {"hipsPid.kd", [](S& s) -> float& { return s.hipsPid.kd; }, 5, 300},
-      {"thighPid.kp", [](S& s) -> float& { return s.thighPid.kp; }, 500, 15000},
-      {"thighPid.kd", [](S& s) -> float& { return s.thighPid.kd; }, 5, 400},
-      {"shinPid.kp", [](S& s) -> float& { return s.shinPid.kp; }, 200, 8000},
-      {"shinPid.kd", [](S& s) -> float& { return s.shinPid.kd; }, 2, 200},
-      {"assistThrustPid.kp", [](S& s) -> float& { return s.assistThrustPid.kp; }, 0, 600},
-      {"baseTiltXAngle", [](S& s) -> float& { return s.baseTiltXAngle; }, 0, 25},
-      {"baseCycleSpeed", [](S& s) -> float& { return s.baseCycleSpeed; }, 0.8f, 4},
-      {"cycleDelay", [](S& s) -> float& { return s.cycleDelay; }, 0.12f, 0.4f},
-      {"effectiveLegLengthRatio", [](S& s) -> float& { return s.effectiveLegLengthRatio; }, 0.85f, 1.0f, true},
-      {"strideRadiusRatioMin", [](S& s) -> float& { return s.strideRadiusRatioMin; }, 0.05f, 0.3f},
-      {"driveFactor", [](S& s) -> float& { return s.driveFactor; }, 0, 100},
-      {"landFactorDecay", [](S& s) -> float& { return s.landFactorDecay; }, 0.5f, 25},
-      {"cycleSpeedUpdate", [](S& s) -> float& { return s.cycleSpeedUpdate; }, 0.05f, 5},
-      {"assistThrustTargetSpeed", [](S& s) -> float& { return s.assistThrustTargetSpeed; }, 0.5f, 4},
-      {"strideRadiusRatioMax", [](S& s) -> float& { return s.strideRadiusRatioMax; }, 0.1f, 0.6f},
-      {"tiltCycleSpeedFactor", [](S& s) -> float& { return s.tiltCycleSpeedFactor; }, 0, 4},
-      {"forearmPid.kp", [](S& s) -> float& { return s.forearmPid.kp; }, 1, 100},
-      {"headPid.kp", [](S& s) -> float& { return s.headPid.kp; }, 0.5f, 50},
+      {"hipsPid.kp", 200, 6000},         {"hipsPid.kd", 5, 300},     {"thighPid.kp", 500, 15000},
+      {"thighPid.kd", 5, 400},           {"shinPid.kp", 200, 8000},  {"shinPid.kd", 2, 200},
+      {"baseTiltXAngle", 0, 25},         {"forearmPid.kp", 1, 100},  {"headPid.kp", 0.5f, 50},
       // How he goes limp decides how he lands: fading out slower lets him sink, faster drops him.
-      {"relaxSpeed", [](S& s) -> float& { return s.relaxSpeed; }, 0.4f, 3},
+      {"relaxSpeed", 0.4f, 3},
   };
 }
 
-// The drag gains only matter, and are only searched, when the steering trials are scored.
-std::vector<Param> SteeringParams() {
-  using S = ManDefault::Settings;
-  return {
-      {"tiltX", [](S& s) -> float& { return s.tiltX; }, 2, 60},
-      {"tiltZ", [](S& s) -> float& { return s.tiltZ; }, 10, 90},
-  };
+std::vector<Param> Params(bool groundScore, bool hasThrust) {
+  std::vector<Param> params = DriveParams();
+  if (hasThrust) {
+    params.push_back({"assistThrustPid.kp", 0, 600});
+    params.push_back({"assistThrustTargetSpeed", 0.5f, 4});
+  }
+  std::vector<Param> gait;
+  if (groundScore)
+    gait = {
+        {"effectiveLegLengthRatio", 0.8f, 1.0f, true}, {"hoverFootHeightRatio", 0.5f, 0.95f, true},
+        {"baseSpeed", 0.2f, 40},                       {"landZOffset", -0.3f, 0.2f, true},
+        {"airZOffsetRatio", 0, 4},                     {"landFactorDecay", 1, 40},
+        {"groundScoreNormalFactor", 0, 2},             {"groundScoreVelocityFactor", 0, 1},
+        {"groundScoreUpdateSpeed", 2, 60},             {"maxLegLengthRatio", 0.9f, 1.0f, true},
+    };
+  else
+    gait = {
+        {"baseCycleSpeed", 0.8f, 4},     {"cycleDelay", 0.12f, 0.4f},
+        {"effectiveLegLengthRatio", 0.85f, 1.0f, true},
+        {"strideRadiusRatioMin", 0.05f, 0.3f}, {"driveFactor", 0, 100},
+        {"landFactorDecay", 0.5f, 25},   {"cycleSpeedUpdate", 0.05f, 5},
+        {"strideRadiusRatioMax", 0.1f, 0.6f}, {"tiltCycleSpeedFactor", 0, 4},
+    };
+  params.insert(params.end(), gait.begin(), gait.end());
+  return params;
 }
+
+// The drag gains only matter, and are only searched, when the steering trials are scored.
+std::vector<Param> SteeringParams() { return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}}; }
 
 Figures Summarise(const std::vector<ManBench::Report>& reports) {
   Figures f;
@@ -251,17 +264,17 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
 
 // The bench of one trial: the man with these settings from start `seed` on ground tilted by `slope`.
 ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Template>& tpl,
-                               const ManDefault::Settings& s, int seed, float slope) {
+                               const Settings& s, int seed, float slope) {
   ManBench::Options o;
   o.manTemplate = tpl;
-  if (!cfg.otherController) o.settings = s;
+  o.settingsJson = s;
   o.seed = seed;
   o.slopeDegrees = slope;
   o.subSteps = cfg.subSteps;
   return o;
 }
 
-ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
+ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s,
                           const TrialKind& kind, int seed) {
   ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
   float press = kind.pressAt + kind.pressSpread * (float)(seed % 5) / 4;
@@ -324,7 +337,7 @@ ManBench::Report CrashReport() {
   return r;
 }
 
-Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s,
+Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s,
                     bool steering) {
   std::vector<TrialKind> kinds = TrialKinds(cfg, steering);
   int n = cfg.seeds;
@@ -379,7 +392,7 @@ struct Release {
   char mover[16] = "";        // the part with the most kinetic energy 3 s after the zero
 };
 
-void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const ManDefault::Settings& s) {
+void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s) {
   int n = cfg.seeds;
   std::vector<Release> rel = ForkAll<Release>(
       n, cfg.threads,
@@ -391,15 +404,15 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
           bool down = bench.Time() < 2;
           bench.Step(down, {});
           float t = bench.Time();
-          if (!down && zero < 0 && bench.GetWalker()->ForceFactor() == 0) zero = t;
+          if (!down && zero < 0 && bench.GetMan()->ForceFactor() == 0) zero = t;
           if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
-            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
               r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
-          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetWalker()) > 1) r.lastJolt = t - zero;
+          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetMan()) > 1) r.lastJolt = t - zero;
           if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) {
-            r.energyAt3 = ManBench::KineticEnergy(*bench.GetWalker());
+            r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
             float most = -1;
-            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
               if (p->Body()->KineticEnergy() > most) {
                 most = p->Body()->KineticEnergy();
                 std::snprintf(r.mover, sizeof r.mover, "%s", p->GetNode()->Name().c_str());
@@ -493,77 +506,54 @@ std::string ManPath(const Config& cfg) {
   return cfg.manFile.empty() ? std::string(TW_SOURCE_DIR) + "/assets/Men/Default.json" : cfg.manFile;
 }
 
-// Applies NAME=VALUE changes (dotted names such as hipsPid.kp) to a settings document.
-void ApplyOverrides(Json& doc, const std::vector<std::pair<std::string, float>>& overrides) {
-  for (const auto& [name, value] : overrides) {
-    Json* at = &doc;
-    size_t start = 0;
-    for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) at = &(*at)[name.substr(start, dot - start)];
-    if (!at->contains(name.substr(start))) throw std::runtime_error("--set: no setting " + name);
-    (*at)[name.substr(start)] = value;
-  }
-}
-
-// The settings of the man's controller in a template document (null when it has none).
-Json* ControllerSettings(Json& doc) {
-  for (auto& c : doc["components"])
-    if (c.contains("settings")) return &c["settings"];
-  return nullptr;
-}
-
-// The man's template; a man on another controller gets the --set changes in his document.
-std::shared_ptr<const Template> LoadMan(Config& cfg) {
-  if (cfg.manFile.empty()) return Man::Load("Default");
-  std::ifstream in(cfg.manFile);
+std::shared_ptr<const Template> LoadMan(const std::string& file) {
+  if (file.empty()) return Man::Load("Default");
+  std::ifstream in(file);
   if (!in) return nullptr;
-  Json doc = Json::parse(in);
-  for (auto& c : doc["components"])
-    if (c.contains("settings") && c["type"] != "ManDefault") cfg.otherController = true;
-  if (cfg.otherController) ApplyOverrides(*ControllerSettings(doc), cfg.overrides);
-  return std::make_shared<const Template>(Template::Parse(doc.dump(), cfg.manFile));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::make_shared<const Template>(Template::Parse(text, file));
 }
 
-// Writes the --set changes into the file of a man on another controller.
-void WriteOverrides(const Config& cfg) {
-  std::ifstream in(cfg.manFile);
-  Json doc = Json::parse(in);
-  in.close();
-  ApplyOverrides(*ControllerSettings(doc), cfg.overrides);
-  std::ofstream out(cfg.manFile);
-  out << doc.dump(1) << "\n";
-  std::printf("settings written to %s\n", cfg.manFile.c_str());
-}
-
-void WriteSettings(const Config& cfg, const ManDefault::Settings& s) {
+void WriteSettings(const Config& cfg, const std::string& controller, const Settings& s) {
   std::string path = ManPath(cfg);
   std::ifstream in(path);
   Json doc = Json::parse(in);
   in.close();
-  ManDefault::Settings copy = s;
-  FieldWriter w;
-  copy.Fields(w);
   for (auto& c : doc["components"])
-    if (c["type"] == "ManDefault") c["settings"] = w.Document();
+    if (c["type"] == controller) c["settings"] = s;
   std::ofstream out(path);
   out << doc.dump(1) << "\n";
   std::printf("settings written to %s\n", path.c_str());
 }
 
+// What the tuner needs to know of the man's controller.
+struct Controller {
+  std::string type;
+  bool groundScore = false;
+  bool hasThrust = true;
+};
+
 // The template's settings with the --set changes applied.
-ManDefault::Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& tpl) {
+Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& tpl, Controller& controller) {
   ManBench::Options o;
   o.manTemplate = tpl;
-  if (cfg.otherController) return {};
   ManBench probe(o);
-  ManDefault::Settings s = probe.GetMan()->settings;
-  if (cfg.overrides.empty()) return s;
+  ManDefault* man = probe.GetMan();
+  // The pivot-gait walkers have settings of another shape; their starting sets are made and
+  // sampled by make_default_man.py and random_search.py --controller.
+  if (!man) throw std::runtime_error("gaittuner: the man's controller is not one the tuner can search");
   FieldWriter w;
-  s.Fields(w);
-  Json doc = w.Document();
-  ApplyOverrides(doc, cfg.overrides);
-  FieldReader r(doc);
-  s.Fields(r);
-  return s;
+  controller.type = man->TypeName();
+  if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man)) {
+    controller.groundScore = true;
+    controller.hasThrust = controller.type != "ManDefaultCtrl7";
+    family->settings.Fields(w);
+  } else {
+    man->settings.Fields(w);
+  }
+  Settings doc = w.Document();
+  for (const auto& [name, value] : cfg.overrides) At(doc, name) = value;
+  return doc;
 }
 
 }  // namespace
@@ -614,16 +604,17 @@ int main(int argc, char** argv) {
   }
   Log::SetPrintLevel(LogType::Error);
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
-  std::shared_ptr<const Template> tpl = LoadMan(cfg);
+  std::shared_ptr<const Template> tpl = LoadMan(cfg.manFile);
   if (!tpl) {
     std::printf("no man template %s\n", cfg.manFile.empty() ? "Men/Default" : cfg.manFile.c_str());
     return 1;
   }
-  ManDefault::Settings base = BaseSettings(cfg, tpl);
+  Controller controller;
+  Settings base = BaseSettings(cfg, tpl, controller);
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));
-    ManTenParts* man = bench.GetWalker();
+    ManDefault* man = bench.GetMan();
     if (cfg.parts)
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
         Vector3 in = p->Body()->InertiaTensor();
@@ -664,35 +655,31 @@ int main(int argc, char** argv) {
     return 0;
   }
   bool steering = cfg.scenarios;
-  ManDefault::Settings best = base;
+  Settings best = base;
   Evaluation bestEval = Evaluate(cfg, tpl, best, steering);
   Print("base", bestEval);
-  if (cfg.otherController) {
-    if (cfg.search > 0) std::printf("--search tunes ManDefault's settings only; this man was measured\n");
-    Print("best", bestEval);
-    if (cfg.write && !cfg.overrides.empty()) WriteOverrides(cfg);
-    return 0;
-  }
 
   std::mt19937 rng(cfg.searchSeed);
-  std::vector<Param> params = Params();
+  std::vector<Param> params = Params(controller.groundScore, controller.hasThrust);
   if (steering)
     for (const Param& p : SteeringParams()) params.push_back(p);
   for (int it = 0; it < cfg.search; ++it) {
-    ManDefault::Settings trial = best;
+    Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);
     std::uniform_int_distribution<int> pick(0, (int)params.size() - 1);
     int changes = 1 + (int)(rng() % 3);
     std::string what;
     for (int c = 0; c < changes; ++c) {
       const Param& p = params[pick(rng)];
-      float& v = p.ref(trial);
+      Json& at = At(trial, p.name);
+      float v = at.get<float>();
       float step = gauss(rng);
       if (p.additive)
         v += step * (p.hi - p.lo);
       else
         v = v <= 0 ? p.lo + (p.hi - p.lo) * 0.05f : v * std::exp(step);
       v = Mathf::Clamp(v, p.lo, p.hi);
+      at = v;
       what += std::string(" ") + p.name + "=" + std::to_string(v);
     }
     Evaluation e = Evaluate(cfg, tpl, trial, steering);
@@ -706,9 +693,7 @@ int main(int argc, char** argv) {
     }
   }
   Print("best", bestEval);
-  FieldWriter w;
-  best.Fields(w);
-  std::printf("%s\n", w.Document().dump().c_str());
-  if (cfg.write && (cfg.search > 0 || !cfg.overrides.empty())) WriteSettings(cfg, best);
+  std::printf("%s\n", best.dump().c_str());
+  if (cfg.write && (cfg.search > 0 || !cfg.overrides.empty())) WriteSettings(cfg, controller.type, best);
   return 0;
 }

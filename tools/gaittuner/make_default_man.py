@@ -15,6 +15,9 @@ colour, controller (--controller ManDefault, ManDefaultCtrl11 or ManDefaultCtrl2
         --color 0.35,0.55,0.75 --body hipsMass=18 --body hipHeight=0.93 --body kneeHeight=0.5
     make_default_man.py --out assets/Men/Samurai.json --name Samurai --controller ManDefaultCtrl11 \
         --color 0.6,0.12,0.1 --body hipHeight=1.0 --body kneeHeight=0.54 --body hipsMass=13 --blade
+    make_default_man.py --out assets/Men/Knight.json --name Knight --controller ManDefaultCtrl7 \
+        --color 0.55,0.58,0.62 --equip helmet --equip shield --body hipsMass=18
+Equipment (--equip ITEM) is drawn only (a box on a part, no collider), so it leaves the walk alone.
 A man's settings are kept from his own file when it exists and holds the same controller; a new
 man starts from the game's man's settings (or a controller's starting set below), and is tuned with
 random_search.py --controller NAME --man FILE and gaittuner --man FILE --set NAME=VALUE --write.
@@ -134,6 +137,19 @@ DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
 
+# Drawn-only equipment: (part, box size, position on the part's node, colour, metallic).
+EQUIPMENT = {
+    "helmet": ("head", [0.27, 0.16, 0.27], [0, 0.07, 0], [0.75, 0.76, 0.8, 1], 0.8),
+    "visor": ("head", [0.22, 0.04, 0.05], [0, 0.0, 0.125], [0.15, 0.15, 0.18, 1], 0.6),
+    "shield": ("forearmL", [0.04, 0.34, 0.26], [-0.06, -0.16, 0], [0.6, 0.12, 0.1, 1], 0.4),
+    "headband": ("head", [0.255, 0.045, 0.255], [0, 0.04, 0], [0.85, 0.1, 0.1, 1], 0.0),
+    "sash": ("hips", [0.33, 0.06, 0.25], [0, -0.2, 0], [0.85, 0.1, 0.1, 1], 0.0),
+    "stripe": ("hips", [0.33, 0.08, 0.25], [0, 0.05, 0], [1.0, 0.85, 0.1, 1], 0.0),
+}
+# The ground-score walkers start from the settings already in their own file.
+GROUND_SCORE_CONTROLLERS = ("ManDefaultCtrl2", "ManDefaultCtrl5", "ManDefaultCtrl7")
+
+
 def limit(lo, hi):
     return {"limited": True, "lower": lo, "upper": hi}
 
@@ -210,7 +226,27 @@ def rel(tree, prefix):
             rel(child, prefix + "/" + child["name"] if prefix else child["name"])
 
 
-def build(body, name="Default", controller="ManDefault", rgb=None, armed=False):
+def equip(hips, item):
+    """Adds a drawn-only box to the part that carries the item."""
+    part_name, size, position, color, metallic = EQUIPMENT[item]
+
+    def find(tree, path):
+        if tree["name"] == part_name:
+            return tree, path
+        for child in tree.get("children", []):
+            found = find(child, path + "/" + child["name"]) if "children" in child else None
+            if found:
+                return found
+        return None
+
+    node, path = find(hips, "hips")
+    node["children"].append({"name": item, "position": position, "components": [
+        {"type": "MeshRenderer", "castShadows": True},
+        {"type": "BoxVisual", "renderer": path + "/" + item, "size": size, "color": color, "metallic": metallic,
+         "materialName": item.capitalize()}]})
+
+
+def build(body, name="Default", controller="ManDefault", rgb=None, armed=False, equipment=()):
     hip = body["hipHeight"]
     knee = body["kneeHeight"]
     hips_y = hip + 0.225
@@ -250,6 +286,8 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False):
                 rounding=0.3, horizontal=10, material=material)
     hips["children"][0]["scale"] = [0.32, 0.62, 0.24]
     rel(hips, "hips")
+    for item in equipment:
+        equip(hips, item)
 
     def path(*names):
         return "/".join(names)
@@ -276,13 +314,17 @@ GOLDEN = ["--out", os.path.join(MEN, "Golden.json"), "--name", "Golden", "--skin
 def main(args):
     out = OUT
     body = dict(BODY)
-    name, controller, rgb = "Default", "ManDefault", None
+    name, controller, rgb, equipment = "Default", "ManDefault", None, []
     settings_from = None
     for i, a in enumerate(args):
         if a == "--out":
             out = args[i + 1]
         elif a == "--name":
             name = args[i + 1]
+        elif a == "--equip":
+            if args[i + 1] not in EQUIPMENT:
+                sys.exit("no equipment " + args[i + 1] + " (one of " + ", ".join(EQUIPMENT) + ")")
+            equipment.append(args[i + 1])
         elif a == "--settings-from":
             settings_from = args[i + 1]
         elif a == "--body":
@@ -294,7 +336,7 @@ def main(args):
             name = args[i + 1]
         elif a == "--controller":
             controller = args[i + 1]
-            if controller != "ManDefault" and controller not in CONTROLLER_SETTINGS:
+            if controller not in ("ManDefault", *GROUND_SCORE_CONTROLLERS) and controller not in CONTROLLER_SETTINGS:
                 sys.exit("no controller " + controller)
         elif a == "--color":
             rgb = [float(c) for c in args[i + 1].split(",")]
@@ -304,7 +346,7 @@ def main(args):
             r, g, b, metallic = map(float, args[i + 1].split(","))
             SKIN["colors"]["_BaseColor"] = [r, g, b, 1]
             SKIN["floats"]["_Metallic"] = metallic
-    doc = build(body, name, controller, rgb, "--blade" in args)
+    doc = build(body, name, controller, rgb, "--blade" in args, equipment)
     # Settings come from --settings-from, else the man's own file when it has this controller, else
     # from the game's man.
     sources = [settings_from] if settings_from else ([out, OUT] if controller == "ManDefault" else [out])

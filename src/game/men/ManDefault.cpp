@@ -57,55 +57,68 @@ void ManDefault::SetGait(const GaitState& g) {
   prevCycleR = g.goalCycleR;
 }
 
-void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
-                                   Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
-  assert(hipsPid && "ManualStart must run before ManualFixedUpdate");
-  assert(deltaTime > 0);
+bool ManDefault::BeginStep(float deltaTime) {
   UpdateMassCenter();
   bool wasAlive = alive;
   for (int i = 0; i < 10; ++i)
     if (ManPart* p = PartAt(i)) p->ManualFixedUpdate(deltaTime);
+  return wasAlive;
+}
 
-  landFactorL = Mathf::Clamp01(landFactorL - settings.landFactorDecay * deltaTime);
-  landFactorR = Mathf::Clamp01(landFactorR - settings.landFactorDecay * deltaTime);
 
-  GuardEnergy(1000);
-
-  bool controlled = wasAlive && pointerDown;
-  float tiltXAngle, tiltZAngle;
-  if (controlled) {
-    forceFactor = Mathf::Clamp01(forceFactor + settings.tenseSpeed * deltaTime);
-    if (!prevPointerDown) ResetPids();
-    tiltZAngle = -settings.tiltZ * deltaRight;
-    tiltXAngle = settings.baseTiltXAngle + settings.tiltX * deltaUp;
-  } else {
-    tiltZAngle = 0;
-    tiltXAngle = settings.baseTiltXAngle;
-    forceFactor = Mathf::Clamp01(forceFactor - settings.relaxSpeed * deltaTime);
-  }
-  prevPointerDown = controlled;
+void ManDefault::UpdateForceFactor(bool controlled, float tenseSpeed, float relaxSpeed, float deltaTime) {
+  forceFactor = Mathf::Clamp01(forceFactor + (controlled ? tenseSpeed : -relaxSpeed) * deltaTime);
   // The drives hold a tense man's joints; friction takes over as he goes limp, so that his limbs
   // come to rest instead of creeping on (and a tense man's joints cost the solver no friction rows).
   for (int i = 0; i < 10; ++i)
     if (ManPart* p = PartAt(i)) p->Body()->jointFrictionScale = 1 - forceFactor;
+}
+
+void ManDefault::ApplyAssistThrust(Vector3 moveDirection, bool controlled, float adaptation, float targetSpeed,
+                                   float deltaTime) {
+  float k = adaptation * deltaTime;
+  assistTargetVelocity *= Mathf::Clamp01(1 - k / targetSpeed);
+  if (controlled) assistTargetVelocity += moveDirection * k;
+  Vector3 measured = moveDirection * Vector3::Dot(hips->Body()->Velocity(), moveDirection);
+  Vector3 thrust = assistThrustPid->Update(measured, assistTargetVelocity, deltaTime) * forceFactor;
+  // The assist only ever pushes along the move direction, never brakes.
+  lastThrust = Vector3::Dot(thrust, moveDirection) > 0 ? thrust : Vector3::zero();
+  if (lastThrust != Vector3::zero()) hips->Body()->AddForce(lastThrust);
+}
+
+void ManDefault::PullForearm(ManPart* forearm, Velbo::PidController3& pid, Vector3 goal, float deltaTime) {
+  if (!forearm) return;
+  Vector3 f = pid.Update(forearm->Body()->WorldCenterOfMass(), goal, deltaTime) * forceFactor;
+  forearm->Body()->AddForce(f);
+  hips->Body()->AddForce(-f);
+}
+
+void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float deltaRight, float deltaUp,
+                                   Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
+  assert(hipsPid && "ManualStart must run before ManualFixedUpdate");
+  assert(deltaTime > 0);
+  bool wasAlive = BeginStep(deltaTime);
+
+  landFactorL = Mathf::Clamp01(landFactorL - settings.landFactorDecay * deltaTime);
+  landFactorR = Mathf::Clamp01(landFactorR - settings.landFactorDecay * deltaTime);
+  GuardEnergy(1000);
+
+  bool controlled = wasAlive && pointerDown;
+  float tiltXAngle = settings.baseTiltXAngle, tiltZAngle = 0;
+  if (controlled) {
+    if (!prevPointerDown) ResetPids();
+    tiltZAngle = -settings.tiltZ * deltaRight;
+    tiltXAngle = settings.baseTiltXAngle + settings.tiltX * deltaUp;
+  }
+  UpdateForceFactor(controlled, settings.tenseSpeed, settings.relaxSpeed, deltaTime);
+  prevPointerDown = controlled;
 
   Vector3 fwd = roadPose * Vector3::forward();
   Vector3 right = roadPose * Vector3::right();
   Vector3 roadUp = roadPose * Vector3::up();
 
-  Vector3 moveDirection = fwd;
-  if (hips) {
-    Vector3 fwdH = Vector3(fwd.x, 0, fwd.z).Normalized();
-    Vector3 rightH = Vector3(right.x, 0, right.z).Normalized();
-    Quaternion q0 = Quaternion::LookRotation(fwdH, Vector3::up());
-    Quaternion q1 = Quaternion::AngleAxis(tiltXAngle, rightH);
-    Quaternion q2 = Quaternion::AngleAxis(tiltZAngle, fwdH + (Vector3::down() - fwdH) * 0.666f);
-    hipsGoal = q2 * q1 * q0;
-    Vector3 g = hipsGoal * Vector3::forward();
-    moveDirection = (g - roadUp * Vector3::Dot(g, roadUp)).Normalized();
-    Vector3 torque = hipsPid->Update(hips->GetNode()->Rotation(), hipsGoal, deltaTime, 1);
-    hips->Body()->AddTorque(torque * forceFactor);
-  }
+  // The side lean's axis lies two thirds of the way from the forward to straight down.
+  Vector3 moveDirection = hips ? DriveHips(roadPose, tiltXAngle, tiltZAngle, 0.666f, deltaTime) : fwd;
 
   if (head) {
     Vector3 torque = headPid->Update(head->GetNode()->Rotation(), Quaternion::identity(), deltaTime, 1);
@@ -113,39 +126,45 @@ void ManDefault::ManualFixedUpdate(float deltaTime, bool pointerDown, float delt
   }
 
   if (hips) {
-    const Node* h = hips->GetNode();
-    Vector3 hipsZ = Vector3::Cross(h->Right(), Vector3::up()).Normalized();
-    Vector3 hipsForward = h->Forward();
+    Vector3 hipsZ = HorizontalForward(*hips->GetNode());
+    Vector3 hipsForward = hips->GetNode()->Forward();
     float lean = hipsZ.Magnitude() * hipsForward.Magnitude() < 1e-15f ? 0 : Vector3::Angle(hipsZ, hipsForward);
     if (thighL && thighR && lowerLegL && lowerLegR && footL && footR)
       UpdateLegs(deltaTime, Vector3::down(), hipsZ, CalcCycleSpeed(lean), tiltXAngle);
   }
 
   if (hips) {
-    float k = settings.assistThrustAdaptation * deltaTime;
-    assistTargetVelocity *= Mathf::Clamp01(1 - k / settings.assistThrustTargetSpeed);
-    if (controlled) assistTargetVelocity += moveDirection * k;
-    Vector3 measured = moveDirection * Vector3::Dot(hips->Body()->Velocity(), moveDirection);
-    Vector3 thrust = assistThrustPid->Update(measured, assistTargetVelocity, deltaTime) * forceFactor;
-    // The assist only ever pushes along the move direction, never brakes.
-    lastThrust = Vector3::Dot(thrust, moveDirection) > 0 ? thrust : Vector3::zero();
-    if (lastThrust != Vector3::zero()) hips->Body()->AddForce(lastThrust);
-
+    ApplyAssistThrust(moveDirection, controlled, settings.assistThrustAdaptation, settings.assistThrustTargetSpeed,
+                      deltaTime);
     if (HasFallen(hips->GetNode()->Position().y, roadCenter.y, goalHeightForDeathCheck)) Die(CauseOfDeath::Fall);
 
     Vector3 com = hips->Body()->WorldCenterOfMass();
     Vector3 offset = roadUp * settings.forearmOffset.y + fwd * settings.forearmOffset.z;
-    auto pull = [&](ManPart* forearm, Velbo::PidController3& pid, float side) {
-      if (!forearm) return;
-      Vector3 goal = com + right * (side * settings.forearmOffset.x) + offset;
-      Vector3 f = pid.Update(forearm->Body()->WorldCenterOfMass(), goal, deltaTime) * forceFactor;
-      forearm->Body()->AddForce(f);
-      hips->Body()->AddForce(-f);
-    };
-    pull(forearmL, *forearmLPid, -1);
-    pull(forearmR, *forearmRPid, 1);
+    PullForearm(forearmL, *forearmLPid, com - right * settings.forearmOffset.x + offset, deltaTime);
+    PullForearm(forearmR, *forearmRPid, com + right * settings.forearmOffset.x + offset, deltaTime);
   }
   lastMoveForward = moveDirection;
+}
+
+Vector3 ManDefault::DriveHips(Quaternion roadPose, float tiltXAngle, float tiltZAngle, float sideAxisDown,
+                              float deltaTime) {
+  Vector3 fwd = roadPose * Vector3::forward();
+  Vector3 right = roadPose * Vector3::right();
+  Vector3 roadUp = roadPose * Vector3::up();
+  Vector3 fwdH = Vector3(fwd.x, 0, fwd.z).Normalized();
+  Vector3 rightH = Vector3(right.x, 0, right.z).Normalized();
+  Quaternion q0 = Quaternion::LookRotation(fwdH, Vector3::up());
+  Quaternion q1 = Quaternion::AngleAxis(tiltXAngle, rightH);
+  Quaternion q2 = Quaternion::AngleAxis(tiltZAngle, fwdH + (Vector3::down() - fwdH) * sideAxisDown);
+  hipsGoal = q2 * q1 * q0;
+  Vector3 g = hipsGoal * Vector3::forward();
+  Vector3 torque = hipsPid->Update(hips->GetNode()->Rotation(), hipsGoal, deltaTime, 1);
+  hips->Body()->AddTorque(torque * forceFactor);
+  return (g - roadUp * Vector3::Dot(g, roadUp)).Normalized();
+}
+
+Vector3 ManDefault::HorizontalForward(const Node& hipsNode) {
+  return Vector3::Cross(hipsNode.Right(), Vector3::up()).Normalized();
 }
 
 float ManDefault::CalcCycleSpeed(float leanDegrees) const {

@@ -124,7 +124,22 @@ class ManDefault : public ManTenParts {
   // The cycle speed of the gait at a lean (degrees).
   float CalcCycleSpeed(float leanDegrees) const;
 
- private:
+ protected:
+  // The controllers built on this one reuse its joint drive, part list and state below.
+  // Start of a control step: mass centre and the parts' own steps; returns whether he was alive.
+  bool BeginStep(float deltaTime);
+  void UpdateForceFactor(bool controlled, float tenseSpeed, float relaxSpeed, float deltaTime);
+  // Pushes the hips along the move direction towards a goal speed that builds up while controlled.
+  void ApplyAssistThrust(Vector3 moveDirection, bool controlled, float adaptation, float targetSpeed,
+                         float deltaTime);
+  // Pulls a forearm towards goal, with the opposite force on the hips.
+  void PullForearm(ManPart* forearm, Velbo::PidController3& pid, Vector3 goal, float deltaTime);
+  // Holds the hips at the road's heading leaned forward by tiltXAngle and sideways by tiltZAngle
+  // (degrees) about an axis sideAxisDown of the way from the horizontal forward to straight down;
+  // returns the move direction.
+  Vector3 DriveHips(Quaternion roadPose, float tiltXAngle, float tiltZAngle, float sideAxisDown, float deltaTime);
+  // The hips' right axis crossed with the world up: his forward in the horizontal plane.
+  static Vector3 HorizontalForward(const Node& hipsNode);
   void UpdateLegs(float deltaTime, Vector3 hipsY, Vector3 hipsZ, float baseCycleSpeed, float tiltAngleX);
   void UpdateOneLeg(ManPart& thigh, ManPart& lowerLeg, float y, float z, Velbo::PidController1& shinPid,
                     Velbo::PidController1& thighPid, Vector3 hipsY, Vector3 hipsZ, float deltaTime);

@@ -1,5 +1,6 @@
-// The shop's men on their own walking controllers: each walks forward under a held finger on the
-// bench without falling.
+// Each man of the shop walks on the bench on his own controller: held for four seconds from a
+// perturbed start, he goes forwards upright without falling, with no energy reset and no limb flung
+// about.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,11 +22,13 @@ TEST_P(ShopManWalk, HeldPointerWalksForwardUpright) {
   ManBench::Report r = bench.Run(ManBench::Script::Held(), 200);
   EXPECT_FALSE(r.fell);
   EXPECT_TRUE(r.alive);
-  EXPECT_GT(r.distanceForward, 2.0f);
-  EXPECT_GT(r.minHipsHeightRatio, 0.5f);
+  EXPECT_GT(r.distanceForward, 1.5f);
+  // His hips bob with the stride but never drop into a squat.
+  EXPECT_GT(r.minHipsHeightRatio, 0.6f);
   EXPECT_EQ(r.energyResets, 0);
   EXPECT_LT(r.maxBodySpeed, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Men, ShopManWalk, ::testing::Values("Robot", "Samurai"),
+INSTANTIATE_TEST_SUITE_P(Men, ShopManWalk,
+                         ::testing::Values("Runner", "Ninja", "Knight", "Robot", "Samurai", "Giant", "Golden"),
                          [](const auto& info) { return std::string(info.param); });

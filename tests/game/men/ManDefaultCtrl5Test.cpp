@@ -1,0 +1,53 @@
+// The jump controller on the bench: always tense while alive, and a press with a foot freshly on
+// the ground boosts both legs' gains, which then fade back.
+#include <gtest/gtest.h>
+
+#include "engine/Resources.h"
+#include "game/men/ManDefaultCtrl5.h"
+#include "support/game/ManBench.h"
+
+namespace {
+struct ManDefaultCtrl5Test : ::testing::Test {
+  void SetUp() override { Resources::SetBuildSourceDir(TW_SOURCE_DIR); }
+  ManBench::Options Ninja() {
+    ManBench::Options o;
+    o.manName = "Ninja";
+    o.seed = 2;
+    return o;
+  }
+};
+
+TEST_F(ManDefaultCtrl5Test, TensesWithoutThePointer) {
+  ManBench bench(Ninja());
+  for (int i = 0; i < 10; ++i) bench.Step(false, {});
+  EXPECT_GT(bench.GetMan()->ForceFactor(), 0);
+}
+
+TEST_F(ManDefaultCtrl5Test, PressInTheAirKeepsTheGains) {
+  ManBench bench(Ninja());
+  auto* man = dynamic_cast<ManDefaultCtrl5*>(bench.GetMan());
+  ASSERT_NE(man, nullptr);
+  // The first press comes before any contact: both land normals are zero.
+  bench.Step(true, {});
+  EXPECT_FLOAT_EQ(man->CurrentThighPidSettings().kp, man->settings.thighPid.kp);
+  EXPECT_FLOAT_EQ(man->CurrentShinPidSettings().ki, man->settings.shinPid.ki);
+}
+
+TEST_F(ManDefaultCtrl5Test, PressOnTheGroundBoostsTheLegsAndTheBoostFades) {
+  ManBench bench(Ninja());
+  auto* man = dynamic_cast<ManDefaultCtrl5*>(bench.GetMan());
+  ASSERT_NE(man, nullptr);
+  man->settings.jumpPidMultiplier = 2;
+  for (int i = 0; i < 50; ++i) bench.Step(false, {});
+  ASSERT_TRUE(man->LandedL() || man->LandedR()) << "he stands on the ground before the press";
+  bench.Step(true, {});
+  const auto& base = man->settings;
+  EXPECT_FLOAT_EQ(man->CurrentThighPidSettings().kp, base.thighPid.kp * 2);
+  EXPECT_FLOAT_EQ(man->CurrentShinPidSettings().kp, base.shinPid.kp * 2);
+  EXPECT_FLOAT_EQ(man->CurrentShinPidSettings().kd, base.shinPid.kd);
+  bench.Step(true, {});
+  // One step later the boost has fallen by clamp01(4 · 0.02) of the remaining difference.
+  float k = base.jumpPidDecay * ManBench::kStep;
+  EXPECT_NEAR(man->CurrentThighPidSettings().kp, base.thighPid.kp * (2 - k), base.thighPid.kp * 1e-5f);
+}
+}  // namespace
