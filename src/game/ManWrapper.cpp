@@ -3,7 +3,6 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Template.h"
-#include "game/ManPart.h"
 
 bool ManWrapper::StartMan(IManLevel* level, const std::string& manName, const Man::Materials* materials,
                           std::optional<Vector3> color) {
@@ -24,9 +23,6 @@ bool ManWrapper::StartMan(IManLevel* level, const std::string& manName, const Ma
     return false;
   }
   man = made;
-  // The parts get their template materials first: the man colours and swaps the materials his
-  // renderers hold when he starts, and a part copies them for its cut pieces after that.
-  for (ManPart* part : root->GetComponentsInChildren<ManPart>(true)) part->EnsureMaterials();
   man->ManualStart(level, materials, color);
   return true;
 }

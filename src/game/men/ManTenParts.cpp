@@ -8,7 +8,6 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/ArticulationBodyUtility.h"
 #include "engine/physics/Collision.h"
-#include "game/CutHelper.h"
 #include "game/ManPart.h"
 
 ArticulationBody* ManTenParts::CenterBody() const { return hips ? hips->Body() : nullptr; }
@@ -34,7 +33,7 @@ void ManTenParts::EnumerateBodies(std::vector<ArticulationBody*>& out) const {
 
 void ManTenParts::DressParts(const Materials* materials, std::optional<Vector3> rgb) {
   for (int i = 0; i < 10; ++i)
-    if (ManPart* p = PartAt(i)) CutHelper::EnsureMaterials(p->meshRenderer, p->materials);
+    if (ManPart* p = PartAt(i)) p->EnsureMaterials();
   ReplaceMaterials(materials);
   SetColor(rgb);
 }
