@@ -1,32 +1,28 @@
 #!/usr/bin/env python3
-"""Writes assets/Men/Default.json: the free starting man, ten capsule parts on an articulation.
+"""Writes the men's templates: assets/Men/*.json (ten capsule parts on an articulation each) and the
+rivals' looks assets/Enemies/*.json, all from the tables MEN and RIVALS below.
 
-Run from the repository root after changing the body; the gains in "settings" are the tuner's
-winners and are kept from the existing file when it exists (pass --reset-settings to drop them).
-To try a body variant without touching the game's man: --out FILE writes elsewhere (the settings
-still come from the game's man) and --body NAME=VALUE changes one of the BODY numbers below, e.g.
-    make_default_man.py --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
-then tools/gaittuner --man /tmp/man.json.
+    make_default_man.py --all          every man of the shop and both rivals
+    make_default_man.py --shop         every man of the shop
+    make_default_man.py --man Knight   one man of the table (add --out FILE to write elsewhere)
+    make_default_man.py                the free starting man, assets/Men/Default.json
 
-The other men of the shop are written the same way, each to its own file with its own body, skin
-colour, controller (--controller ManDefault, ManDefaultCtrl11 or ManDefaultCtrl25) and equipment
-(--blade: a sword in the right hand). The shop's men as they are:
-    make_default_man.py --out assets/Men/Robot.json --name Robot --controller ManDefaultCtrl11 \
-        --color 0.35,0.55,0.75 --body hipsMass=18 --body hipHeight=0.93 --body kneeHeight=0.5
-    make_default_man.py --out assets/Men/Samurai.json --name Samurai --controller ManDefaultCtrl11 \
-        --color 0.6,0.12,0.1 --body hipHeight=1.0 --body kneeHeight=0.54 --body hipsMass=13 --blade
-    make_default_man.py --out assets/Men/Knight.json --name Knight --controller ManDefaultCtrl7 \
-        --color 0.55,0.58,0.62 --equip helmet --equip shield --body hipsMass=18
-Equipment (--equip ITEM) is drawn only (a box on a part, no collider), so it leaves the walk alone.
-A man's settings are kept from his own file when it exists and holds the same controller; a new
-man starts from the game's man's settings (or a controller's starting set below), and is tuned with
-random_search.py --controller NAME --man FILE and gaittuner --man FILE --set NAME=VALUE --write.
---name NAME names the template, --skin R,G,B,METALLIC gives the default body material another
-colour and metal, --settings-from FILE takes the gains from another template; the Giant and the
-Golden man are made this way:
-    make_default_man.py --out assets/Men/Giant.json --name Giant --body hipHeight=1.2 ...
-    make_default_man.py --out assets/Men/Golden.json --name Golden --skin 1,0.76,0.3,0.95
-(GIANT and GOLDEN below hold their arguments; --shop writes Default, Giant and Golden.)
+A man's entry holds his controller, skin, body numbers, sword and looks (drawn-only boxes: the face,
+head features that read from behind and from the side, equipment). Run from the repository root
+after changing an entry. The "settings" in each file are the tuners' winners: a man of the table
+keeps the controller and the settings his file already holds (pass --reset-settings to start from
+the controller's starting set below), so the gains are tuned in the files and the looks here.
+To try a body variant without touching the game's men: --out FILE writes elsewhere (the settings
+still come from the man's own file) and --body NAME=VALUE changes one of the BODY numbers, e.g.
+    make_default_man.py --man Default --out /tmp/man.json --body shinMass=4.5 --body legInertia=6
+then tools/gaittuner --man /tmp/man.json. A man outside the table is made from flags:
+--name NAME, --controller TYPE (ManDefault, the ground-score walkers ManDefaultCtrl2, 5 and 7 or the
+pivot walkers ManDefaultCtrl11 and 25; an explicit --controller also moves a man of the table to
+it), --color R,G,B (the skin), --skin R,G,B,METALLIC, --equip LOOK (any entry of LOOKS, repeated),
+--blade (a sword in the right hand), --settings-from FILE (the gains of another template). A new
+man is tuned with random_search.py --controller NAME --man FILE and gaittuner --man FILE --set
+NAME=VALUE --write.
+Looks are drawn only (a box on a part, no collider), so they leave the walk alone.
 """
 import json
 import os
@@ -137,15 +133,6 @@ DOWN = [0.70710678, 0, 0, 0.70710678]  # joint frame (90° about x) with z along
 UP = [-0.70710678, 0, 0, 0.70710678]  # joint frame (-90° about x) with z along a bone that points up (node +y)
 
 
-# Drawn-only equipment: (part, box size, position on the part's node, colour, metallic).
-EQUIPMENT = {
-    "helmet": ("head", [0.27, 0.16, 0.27], [0, 0.07, 0], [0.75, 0.76, 0.8, 1], 0.8),
-    "visor": ("head", [0.22, 0.04, 0.05], [0, 0.0, 0.125], [0.15, 0.15, 0.18, 1], 0.6),
-    "shield": ("forearmL", [0.04, 0.34, 0.26], [-0.06, -0.16, 0], [0.6, 0.12, 0.1, 1], 0.4),
-    "headband": ("head", [0.255, 0.045, 0.255], [0, 0.04, 0], [0.85, 0.1, 0.1, 1], 0.0),
-    "sash": ("hips", [0.33, 0.06, 0.25], [0, -0.2, 0], [0.85, 0.1, 0.1, 1], 0.0),
-    "stripe": ("hips", [0.33, 0.08, 0.25], [0, 0.05, 0], [1.0, 0.85, 0.1, 1], 0.0),
-}
 # The ground-score walkers start from the settings already in their own file.
 GROUND_SCORE_CONTROLLERS = ("ManDefaultCtrl2", "ManDefaultCtrl5", "ManDefaultCtrl7")
 
@@ -154,8 +141,68 @@ def limit(lo, hi):
     return {"limited": True, "lower": lo, "upper": hi}
 
 
-def skin(rgb):
-    return dict(SKIN, colors={"_BaseColor": [*rgb, 1]})
+def skin(rgb, metallic=0.2):
+    return dict(SKIN, colors={"_BaseColor": [*rgb, 1]}, floats={"_Metallic": metallic})
+
+
+# Looks: boxes drawn on a part's node (children of the part, so they follow it) with no collider, so
+# they never touch anything and leave the walk alone. Colouring a man (the shop's colour, the rival's
+# skin) leaves every material whose name holds "Blade" as it is, so each look's material is named
+# "BladeFace..." (face and head features) or "BladeGear..." (equipment): a coloured man keeps his
+# face, hair, helmet and shield in their own colours while his body takes the colour.
+# A box: (node name, part, position on the part's node, size, colour, metallic, material, rotation).
+HAIR = [0.2, 0.13, 0.08, 1]
+BLACK_HAIR = [0.05, 0.05, 0.06, 1]
+RED = [0.85, 0.1, 0.1, 1]
+GOLD = [1.0, 0.9, 0.3, 1]
+
+
+def hair(color):
+    # A cap of hair on top and a band round the back, so that the head reads as one from behind too.
+    return [("hair", "head", [0, 0.1, -0.01], [0.2, 0.06, 0.2], color, 0.1, "BladeFaceHair", None),
+            ("hairBack", "head", [0, 0.035, -0.1], [0.19, 0.1, 0.05], color, 0.1, "BladeFaceHair", None)]
+
+
+LOOKS = {
+    # The face, on the front of the head (+z).
+    "eyes": [("eyeL", "head", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], 0.1, "BladeFaceEye", None),
+             ("eyeR", "head", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], 0.1, "BladeFaceEye", None)],
+    "nose": [("nose", "head", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], 0.1, "BladeFaceNose", None)],
+    "hair": hair(HAIR),
+    "blackHair": hair(BLACK_HAIR),
+    "hairBack": hair(HAIR)[1:],
+    # Head features that read from behind and from the side, where the game's camera sees the man.
+    "cap": [("capCrown", "head", [0, 0.09, -0.005], [0.245, 0.09, 0.245], [0.1, 0.3, 0.85, 1], 0.1, "BladeFaceCap", None),
+            ("capBrim", "head", [0, 0.06, 0.155], [0.21, 0.022, 0.11], [0.1, 0.3, 0.85, 1], 0.1, "BladeFaceCap", None)],
+    "knot": [("knot", "head", [0, 0.04, -0.14], [0.07, 0.065, 0.05], RED, 0.0, "BladeFaceKnot", None),
+             ("knotTailL", "head", [-0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", [25, 0, -15]),
+             ("knotTailR", "head", [0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", [25, 0, 15])],
+    "plume": [("plume", "head", [0, 0.195, -0.02], [0.04, 0.1, 0.24], RED, 0.0, "BladeFacePlume", None),
+              ("plumeTail", "head", [0, 0.13, -0.16], [0.04, 0.14, 0.05], RED, 0.0, "BladeFacePlume", None)],
+    "antenna": [("antenna", "head", [0, 0.17, 0], [0.02, 0.14, 0.02], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None),
+                ("antennaTip", "head", [0, 0.25, 0], [0.055, 0.055, 0.055], [1.0, 0.2, 0.1, 1], 0.2, "BladeFaceLamp", None),
+                ("earL", "head", [-0.125, 0.0, 0], [0.035, 0.08, 0.08], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None),
+                ("earR", "head", [0.125, 0.0, 0], [0.035, 0.08, 0.08], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None)],
+    "topknot": [("topknot", "head", [0, 0.145, -0.02], [0.05, 0.05, 0.15], BLACK_HAIR, 0.1, "BladeFaceHair", None),
+                ("topknotTie", "head", [0, 0.145, -0.075], [0.06, 0.06, 0.02], [0.9, 0.9, 0.85, 1], 0.1, "BladeFaceTie", None)],
+    "beard": [("beard", "head", [0, -0.075, 0.09], [0.2, 0.11, 0.08], HAIR, 0.1, "BladeFaceHair", None)],
+    # Fur pads over the shoulders: the Giant is broad from behind too.
+    "shoulders": [("padL", "upperArmL", [-0.015, -0.01, 0], [0.13, 0.09, 0.16], [0.4, 0.26, 0.14, 1], 0.0, "BladeFaceFur", None),
+                  ("padR", "upperArmR", [0.015, -0.01, 0], [0.13, 0.09, 0.16], [0.4, 0.26, 0.14, 1], 0.0, "BladeFaceFur", None)],
+    "crown": [("crownBand", "head", [0, 0.1, 0], [0.245, 0.055, 0.245], GOLD, 0.5, "BladeFaceCrown", None),
+              *[("crownPoint" + n, "head", [x, 0.155, z], [0.05, 0.07, 0.05], GOLD, 0.5, "BladeFaceCrown", None)
+                for n, x, z in (("FL", -0.09, 0.09), ("FR", 0.09, 0.09), ("BL", -0.09, -0.09), ("BR", 0.09, -0.09))],
+              ("crownGemFront", "head", [0, 0.1, 0.125], [0.055, 0.04, 0.02], [0.8, 0.05, 0.15, 1], 0.3, "BladeFaceGem", None),
+              ("crownGemBack", "head", [0, 0.1, -0.125], [0.055, 0.04, 0.02], [0.1, 0.2, 0.85, 1], 0.3, "BladeFaceGem", None)],
+    # Equipment.
+    "helmet": [("helmet", "head", [0, 0.07, 0], [0.27, 0.16, 0.27], [0.75, 0.76, 0.8, 1], 0.8, "BladeGearHelmet", None)],
+    "visor": [("visor", "head", [0, 0.0, 0.125], [0.22, 0.04, 0.05], [0.15, 0.15, 0.18, 1], 0.6, "BladeGearVisor", None)],
+    "shield": [("shield", "forearmL", [-0.06, -0.16, 0], [0.04, 0.34, 0.26], [0.6, 0.12, 0.1, 1], 0.4, "BladeGearShield", None)],
+    "headband": [("headband", "head", [0, 0.04, 0], [0.255, 0.045, 0.255], RED, 0.0, "BladeGearHeadband", None)],
+    "sash": [("sash", "hips", [0, -0.2, 0], [0.33, 0.06, 0.25], RED, 0.0, "BladeGearSash", None)],
+    "stripe": [("stripe", "hips", [0, 0.05, 0], [0.33, 0.08, 0.25], [1.0, 0.85, 0.1, 1], 0.0, "BladeGearStripe", None)],
+}
+FACE = ("eyes", "nose", "hair")
 
 
 # A sword held in the right hand, its edge pointing forwards from the fist: a Blade with a thin box.
@@ -193,27 +240,6 @@ def part(name, position, mass, radius, length, mesh_center, joint, children=(), 
     return {"name": name, "position": list(position), "components": [body, part_fields], "children": [mesh, *children]}
 
 
-# The face: two eyes and a nose on the front of the head (+z), with a band of hair round the back so
-# that the head reads as one from behind too. Drawn boxes without colliders, children of the head, so
-# they follow it and never touch anything. Their materials carry "Blade" in their names: colouring a
-# man leaves such materials as they are, and the face keeps its own colours on a coloured man.
-FACE = [
-    ("eyeL", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
-    ("eyeR", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], "BladeFaceEye"),
-    ("nose", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], "BladeFaceNose"),
-    ("hair", [0, 0.1, -0.01], [0.2, 0.06, 0.2], [0.2, 0.13, 0.08, 1], "BladeFaceHair"),
-    ("hairBack", [0, 0.035, -0.1], [0.19, 0.1, 0.05], [0.2, 0.13, 0.08, 1], "BladeFaceHair"),
-]
-
-
-def face(head_path):
-    return [{"name": name, "position": position,
-             "components": [{"type": "MeshRenderer"},
-                            {"type": "BoxVisual", "renderer": head_path + "/" + name, "size": size, "color": color,
-                             "metallic": 0.1, "materialName": material}]}
-            for name, position, size, color, material in FACE]
-
-
 def rel(tree, prefix):
     """Makes the node paths inside a part's components relative to the template root."""
     for comp in tree["components"]:
@@ -226,27 +252,32 @@ def rel(tree, prefix):
             rel(child, prefix + "/" + child["name"] if prefix else child["name"])
 
 
-def equip(hips, item):
-    """Adds a drawn-only box to the part that carries the item."""
-    part_name, size, position, color, metallic = EQUIPMENT[item]
-
-    def find(tree, path):
-        if tree["name"] == part_name:
-            return tree, path
-        for child in tree.get("children", []):
-            found = find(child, path + "/" + child["name"]) if "children" in child else None
-            if found:
-                return found
-        return None
-
-    node, path = find(hips, "hips")
-    node["children"].append({"name": item, "position": position, "components": [
-        {"type": "MeshRenderer", "castShadows": True},
-        {"type": "BoxVisual", "renderer": path + "/" + item, "size": size, "color": color, "metallic": metallic,
-         "materialName": item.capitalize()}]})
+def find_part(tree, part_name, path):
+    if tree["name"] == part_name:
+        return tree, path
+    for child in tree.get("children", []):
+        found = find_part(child, part_name, path + "/" + child["name"]) if "children" in child else None
+        if found:
+            return found
+    return None
 
 
-def build(body, name="Default", controller="ManDefault", rgb=None, armed=False, equipment=()):
+def dress(hips, look):
+    """Adds a look's drawn-only boxes to the parts that carry them."""
+    for name, part_name, position, size, color, metallic, material, rotation in LOOKS[look]:
+        node, path = find_part(hips, part_name, "hips")
+        renderer = {"type": "MeshRenderer"}
+        if material.startswith("BladeGear"):
+            renderer["castShadows"] = True
+        box = {"name": name, "position": position}
+        if rotation:
+            box["rotation"] = rotation
+        box["components"] = [renderer, {"type": "BoxVisual", "renderer": path + "/" + name, "size": size, "color": color,
+                                        "metallic": metallic, "materialName": material}]
+        node["children"].append(box)
+
+
+def build(body, name, controller, material, armed, looks):
     hip = body["hipHeight"]
     knee = body["kneeHeight"]
     hips_y = hip + 0.225
@@ -254,7 +285,6 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False, 
     elbow = shoulder - 0.3
     head_y = hips_y + 0.44
     leg_inertia, arm_inertia = body["legInertia"], body["armInertia"]
-    material = skin(rgb) if rgb else SKIN
 
     def leg(side, sx):
         foot = {"name": "foot" + side, "position": [0, -knee, 0]}
@@ -278,16 +308,15 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False, 
 
     head = part("head", [0, head_y - hips_y, 0], body["headMass"], 0.12, 0.24, 0,
                 {"jointType": 2, "anchorRotation": UP, "xLimit": limit(-40, 40), "yLimit": limit(-30, 30),
-                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3, material=material,
-                children=face("hips/head"))
+                 "zLimit": limit(-40, 40)}, anchor=(0, -0.12, 0), rounding=0.5, rounding_div=3, material=material)
     hips = part("hips", [0, hips_y, 0], body["hipsMass"], 0.15, 0.62, 0,
                 {"jointType": 0, "linearDamping": 0.04, "angularDamping": 0.04},
                 children=[head, leg("L", -0.09), leg("R", 0.09), arm("L", -0.21), arm("R", 0.21)],
                 rounding=0.3, horizontal=10, material=material)
     hips["children"][0]["scale"] = [0.32, 0.62, 0.24]
     rel(hips, "hips")
-    for item in equipment:
-        equip(hips, item)
+    for look in looks:
+        dress(hips, look)
 
     def path(*names):
         return "/".join(names)
@@ -302,73 +331,156 @@ def build(body, name="Default", controller="ManDefault", rgb=None, armed=False, 
     return {"name": name, "components": [man], "children": [hips]}
 
 
-MEN = os.path.dirname(OUT)
-# The Giant: longer legs and a heavier body, on gains of his own (the tuner's, kept in his file).
-GIANT = ["--out", os.path.join(MEN, "Giant.json"), "--name", "Giant", "--settings-from", os.path.join(MEN, "Giant.json"),
-         "--body", "hipHeight=1.2", "--body", "kneeHeight=0.64", "--body", "hipsMass=16", "--body", "headMass=5.5",
-         "--body", "thighMass=8", "--body", "shinMass=4"]
-# The Golden man: the default body in polished gold.
-GOLDEN = ["--out", os.path.join(MEN, "Golden.json"), "--name", "Golden", "--skin", "1,0.76,0.3,0.95"]
+MEN_DIR = os.path.dirname(OUT)
+ENEMIES_DIR = os.path.join(MEN_DIR, "..", "Enemies")
+
+# The men of the shop. Body numbers change BODY; "settings" and the controller of a man whose file
+# exists come from that file (the tuners keep them there), "controller" makes a new one.
+MEN = {
+    "Default": dict(controller="ManDefault", looks=FACE),
+    # A light, long-legged sprinter in orange with a cap and a yellow stripe round his waist.
+    "Runner": dict(controller="ManDefaultCtrl2", skin=[1.0, 0.5, 0.08],
+                   body=dict(hipsMass=12.0, thighMass=6.0, shinMass=3.0, hipHeight=1.02, kneeHeight=0.55),
+                   looks=("eyes", "nose", "hairBack", "cap", "stripe")),
+    # Short and light, in midnight blue, masked but for the eyes; a red headband knotted at the back
+    # with two tails, and a red sash.
+    "Ninja": dict(controller="ManDefaultCtrl5", skin=[0.13, 0.13, 0.2],
+                  body=dict(hipsMass=12.0, hipHeight=0.94, kneeHeight=0.5, upperArmMass=4.0, forearmMass=2.0),
+                  looks=("eyes", "headband", "knot", "sash")),
+    # Heavy, in steel grey: a helmet with a visor and a red plume, a shield on the left arm.
+    "Knight": dict(controller="ManDefaultCtrl7", skin=[0.55, 0.58, 0.64],
+                   body=dict(hipsMass=17.0, thighMass=8.0, shinMass=4.0),
+                   looks=("helmet", "visor", "plume", "shield")),
+    # Blue, short-legged and heavy-hipped, with an antenna and bolts for ears.
+    "Robot": dict(controller="ManDefaultCtrl11", skin=[0.35, 0.55, 0.75],
+                  body=dict(hipsMass=18.0, hipHeight=0.93, kneeHeight=0.5), looks=("eyes", "antenna")),
+    # Dark red with black hair tied in a topknot, and a sword in the right hand.
+    "Samurai": dict(controller="ManDefaultCtrl11", skin=[0.6, 0.12, 0.1], blade=True,
+                    body=dict(hipHeight=1.0, kneeHeight=0.54, hipsMass=13.0),
+                    looks=("eyes", "nose", "blackHair", "topknot")),
+    # Longer legs and a heavier body in moss green, a beard and fur on his shoulders.
+    "Giant": dict(controller="ManDefault", skin=[0.42, 0.58, 0.36],
+                  body=dict(hipHeight=1.2, kneeHeight=0.64, hipsMass=16.0, headMass=5.5, thighMass=8.0, shinMass=4.0),
+                  looks=("eyes", "nose", "hair", "beard", "shoulders")),
+    # The default body in gold, crowned. Half metal: the renderer's metals take their light from the
+    # ambient sky alone, and a fuller metal drew him a dark olive.
+    "Golden": dict(controller="ManDefault", skin=[1.0, 0.76, 0.3], metallic=0.6, looks=("eyes", "nose", "crown")),
+}
+# The rivals' looks: the skin that replaces the man's own "Man" material (a rival is one of the
+# shop's men, so he keeps that man's face, head features and equipment).
+RIVALS = {
+    "Enemy11": dict(skin=[0.16, 0.16, 0.2], metallic=0.35),
+    "Enemy12": dict(skin=[0.45, 0.1, 0.45], metallic=0.35),
+}
 
 
-def main(args):
-    out = OUT
-    body = dict(BODY)
-    name, controller, rgb, equipment = "Default", "ManDefault", None, []
-    settings_from = None
-    for i, a in enumerate(args):
-        if a == "--out":
-            out = args[i + 1]
-        elif a == "--name":
-            name = args[i + 1]
-        elif a == "--equip":
-            if args[i + 1] not in EQUIPMENT:
-                sys.exit("no equipment " + args[i + 1] + " (one of " + ", ".join(EQUIPMENT) + ")")
-            equipment.append(args[i + 1])
-        elif a == "--settings-from":
-            settings_from = args[i + 1]
-        elif a == "--body":
-            key, value = args[i + 1].split("=")
-            if key not in body:
-                sys.exit("no body number " + key)
-            body[key] = float(value)
-        elif a == "--name":
-            name = args[i + 1]
-        elif a == "--controller":
-            controller = args[i + 1]
-            if controller not in ("ManDefault", *GROUND_SCORE_CONTROLLERS) and controller not in CONTROLLER_SETTINGS:
-                sys.exit("no controller " + controller)
-        elif a == "--color":
-            rgb = [float(c) for c in args[i + 1].split(",")]
-        elif a == "--settings-from":
-            settings_from = args[i + 1]
-        elif a == "--skin":
-            r, g, b, metallic = map(float, args[i + 1].split(","))
-            SKIN["colors"]["_BaseColor"] = [r, g, b, 1]
-            SKIN["floats"]["_Metallic"] = metallic
-    doc = build(body, name, controller, rgb, "--blade" in args, equipment)
-    # Settings come from --settings-from, else the man's own file when it has this controller, else
-    # from the game's man.
-    sources = [settings_from] if settings_from else ([out, OUT] if controller == "ManDefault" else [out])
-    for source in sources:
-        if "--reset-settings" in args or not os.path.exists(source):
-            continue
-        with open(source) as f:
-            old = json.load(f)
-        found = [c["settings"] for c in old.get("components", []) if c.get("type") == controller and "settings" in c]
-        if found:
-            doc["components"][0]["settings"] = found[0]
-            break
-    with open(out, "w") as f:
+def kept_settings(path, controller, keep_controller):
+    """The controller and settings held by the template at path (when it has them and either the
+    controller is the same or keep_controller is set), else None."""
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        old = json.load(f)
+    for c in old.get("components", []):
+        if "settings" in c and (keep_controller or c.get("type") == controller):
+            return c["type"], c["settings"]
+    return None
+
+
+def write(path, doc):
+    with open(path, "w") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
 
+def write_man(name, out=None, body_changes=(), reset=False, controller=None):
+    """Writes a man of the table; an explicit controller moves him to it."""
+    entry = MEN[name]
+    out = out or os.path.join(MEN_DIR, name + ".json")
+    body = dict(BODY, **entry.get("body", {}))
+    body.update(body_changes)
+    material = skin(entry.get("skin", SKIN["colors"]["_BaseColor"][:3]), entry.get("metallic", SKIN["floats"]["_Metallic"]))
+    wanted = controller or entry["controller"]
+    doc = build(body, name, wanted, material, entry.get("blade", False), entry["looks"])
+    if not reset:
+        # The man's own file first (where the tuners keep his gains), then the game's man's.
+        own = os.path.join(MEN_DIR, name + ".json")
+        kept = kept_settings(own, wanted, keep_controller=controller is None)
+        if not kept and wanted == "ManDefault":
+            kept = kept_settings(OUT, wanted, keep_controller=False)
+        if kept:
+            if kept[0] != wanted:
+                print(f"{name}: keeping the controller {kept[0]} of his file (the table says {wanted})")
+            doc["components"][0]["type"], doc["components"][0]["settings"] = kept
+    write(out, doc)
+
+
+def write_rival(name):
+    entry = RIVALS[name]
+    write(os.path.join(ENEMIES_DIR, name + ".json"),
+          {"name": name, "components": [{"type": "Enemy", "materials": [skin(entry["skin"], entry["metallic"])]}]})
+
+
+def option_values(args, flag):
+    return [args[i + 1] for i, a in enumerate(args) if a == flag and i + 1 < len(args)]
+
+
+def main(args):
+    body_changes = {}
+    for change in option_values(args, "--body"):
+        key, value = change.split("=")
+        if key not in BODY:
+            sys.exit("no body number " + key)
+        body_changes[key] = float(value)
+    controllers = option_values(args, "--controller")
+    controller = controllers[-1] if controllers else None
+    if controller and controller not in ("ManDefault", *GROUND_SCORE_CONTROLLERS) and controller not in CONTROLLER_SETTINGS:
+        sys.exit("no controller " + controller)
+    for look in option_values(args, "--equip"):
+        if look not in LOOKS:
+            sys.exit("no look " + look + " (one of " + ", ".join(LOOKS) + ")")
+    reset = "--reset-settings" in args
+    outs = option_values(args, "--out")
+    out = outs[-1] if outs else None
+
+    if "--all" in args or "--shop" in args:
+        for name in MEN:
+            write_man(name, reset=reset)
+        if "--all" in args:
+            for name in RIVALS:
+                write_rival(name)
+        return
+    names = option_values(args, "--man")
+    table_name = names[-1] if names else (None if option_values(args, "--name") else "Default")
+    if table_name:
+        if table_name not in MEN:
+            sys.exit("no man " + table_name + " in the table (one of " + ", ".join(MEN) + ")")
+        write_man(table_name, out, body_changes, reset, controller)
+        return
+
+    # A man made from flags alone.
+    name = option_values(args, "--name")[-1]
+    if not out:
+        sys.exit("a man made from flags needs --out FILE")
+    body = dict(BODY, **body_changes)
+    colors = option_values(args, "--color")
+    skins = option_values(args, "--skin")
+    material = SKIN
+    if colors:
+        material = skin([float(c) for c in colors[-1].split(",")])
+    if skins:
+        r, g, b, metallic = map(float, skins[-1].split(","))
+        material = skin([r, g, b], metallic)
+    controller = controller or "ManDefault"
+    doc = build(body, name, controller, material, "--blade" in args, (*FACE, *option_values(args, "--equip")))
+    sources = option_values(args, "--settings-from") or ([out, OUT] if controller == "ManDefault" else [out])
+    for source in sources:
+        kept = None if reset else kept_settings(source, controller, keep_controller=False)
+        if kept:
+            doc["components"][0]["settings"] = kept[1]
+            break
+    write(out, doc)
+
+
 if __name__ == "__main__":
-    if "--shop" in sys.argv:
-        # Golden last: --skin changes the material every later man would get.
-        main([])
-        main(GIANT)
-        main(GOLDEN)
-    else:
-        main(sys.argv[1:])
+    main(sys.argv[1:])
