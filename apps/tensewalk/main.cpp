@@ -94,7 +94,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     scene = sceneName == "hud" ? HudScene::BuildBackdrop() : BuildTestScene();
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
-  if (!options.man.empty() && !benchRun) return UsageError("--man needs --scene manbench");
+  if (!options.man.empty() && !benchRun && !levelRun) return UsageError("--man needs --scene manbench or --level N");
 
   bool screenshot = !options.screenshot.empty();
   Application::Settings settings;
@@ -108,6 +108,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     LevelRunner::Options runOptions;
     runOptions.screenWidth = kWindowWidth;
     runOptions.screenHeight = kWindowHeight;
+    if (!options.man.empty()) runOptions.manName = options.man;
     // Installed first, so that the runner leaves the input polling to the hook below.
     app.hooks.pollInput = [] { return true; };
     runner = std::make_unique<LevelRunner>(app, runOptions);
