@@ -3,6 +3,7 @@
 rivals' looks assets/Enemies/*.json, all from the tables MEN and RIVALS below.
 
     make_default_man.py --all          every man of the shop and both rivals
+    make_default_man.py --all --check  writes nothing, fails when a file is not what the table makes
     make_default_man.py --shop         every man of the shop
     make_default_man.py --man Knight   one man of the table (add --out FILE to write elsewhere)
     make_default_man.py                the free starting man, assets/Men/Default.json
@@ -387,10 +388,19 @@ def kept_settings(path, controller, keep_controller):
     return None
 
 
+# With --check nothing is written: the files that the table would change are listed here instead.
+CHECK = {"on": False, "stale": []}
+
+
 def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    text = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+    if CHECK["on"]:
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old != text:
+            CHECK["stale"].append(os.path.relpath(path))
+        return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def write_man(name, out=None, body_changes=(), reset=False, controller=None):
@@ -444,11 +454,14 @@ def main(args):
     out = outs[-1] if outs else None
 
     if "--all" in args or "--shop" in args:
+        CHECK["on"] = "--check" in args
         for name in MEN:
             write_man(name, reset=reset)
         if "--all" in args:
             for name in RIVALS:
                 write_rival(name)
+        if CHECK["stale"]:
+            sys.exit("not what the table makes (run make_default_man.py --all): " + ", ".join(CHECK["stale"]))
         return
     names = option_values(args, "--man")
     table_name = names[-1] if names else (None if option_values(args, "--name") else "Default")
