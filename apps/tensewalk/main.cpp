@@ -31,6 +31,7 @@
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
 #include "game/Main.h"
+#include "game/men/Man.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -108,7 +109,10 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     LevelRunner::Options runOptions;
     runOptions.screenWidth = kWindowWidth;
     runOptions.screenHeight = kWindowHeight;
-    if (!options.man.empty()) runOptions.manName = options.man;
+    if (!options.man.empty()) {
+      if (!Man::Load(options.man)) return UsageError("no man template Men/" + options.man);
+      runOptions.manName = options.man;
+    }
     // Installed first, so that the runner leaves the input polling to the hook below.
     app.hooks.pollInput = [] { return true; };
     runner = std::make_unique<LevelRunner>(app, runOptions);
