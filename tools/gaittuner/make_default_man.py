@@ -151,57 +151,61 @@ def skin(rgb, metallic=0.2):
 # skin) leaves every material whose name holds "Blade" as it is, so each look's material is named
 # "BladeFace..." (face and head features) or "BladeGear..." (equipment): a coloured man keeps his
 # face, hair, helmet and shield in their own colours while his body takes the colour.
-# A box: (node name, part, position on the part's node, size, colour, metallic, material, rotation).
+# A box: (node name, part, position on the part's node, size, colour, metallic, material[, Euler angles]).
 HAIR = [0.2, 0.13, 0.08, 1]
 BLACK_HAIR = [0.05, 0.05, 0.06, 1]
 RED = [0.85, 0.1, 0.1, 1]
 GOLD = [1.0, 0.9, 0.3, 1]
+BLUE = [0.1, 0.3, 0.85, 1]
+IRON = [0.3, 0.32, 0.35, 1]
+EYE = [0.06, 0.06, 0.08, 1]
+FUR = [0.4, 0.26, 0.14, 1]
 
 
 def hair(color):
     # A cap of hair on top and a band round the back, so that the head reads as one from behind too.
-    return [("hair", "head", [0, 0.1, -0.01], [0.2, 0.06, 0.2], color, 0.1, "BladeFaceHair", None),
-            ("hairBack", "head", [0, 0.035, -0.1], [0.19, 0.1, 0.05], color, 0.1, "BladeFaceHair", None)]
+    return [("hair", "head", [0, 0.1, -0.01], [0.2, 0.06, 0.2], color, 0.1, "BladeFaceHair"),
+            ("hairBack", "head", [0, 0.035, -0.1], [0.19, 0.1, 0.05], color, 0.1, "BladeFaceHair")]
 
 
 LOOKS = {
     # The face, on the front of the head (+z).
-    "eyes": [("eyeL", "head", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], 0.1, "BladeFaceEye", None),
-             ("eyeR", "head", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], [0.06, 0.06, 0.08, 1], 0.1, "BladeFaceEye", None)],
-    "nose": [("nose", "head", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], 0.1, "BladeFaceNose", None)],
+    "eyes": [("eyeL", "head", [-0.045, 0.03, 0.1], [0.035, 0.05, 0.04], EYE, 0.1, "BladeFaceEye"),
+             ("eyeR", "head", [0.045, 0.03, 0.1], [0.035, 0.05, 0.04], EYE, 0.1, "BladeFaceEye")],
+    "nose": [("nose", "head", [0, -0.015, 0.115], [0.03, 0.05, 0.04], [0.85, 0.45, 0.3, 1], 0.1, "BladeFaceNose")],
     "hair": hair(HAIR),
     "blackHair": hair(BLACK_HAIR),
     "hairBack": hair(HAIR)[1:],
     # Head features that read from behind and from the side, where the game's camera sees the man.
-    "cap": [("capCrown", "head", [0, 0.09, -0.005], [0.245, 0.09, 0.245], [0.1, 0.3, 0.85, 1], 0.1, "BladeFaceCap", None),
-            ("capBrim", "head", [0, 0.06, 0.155], [0.21, 0.022, 0.11], [0.1, 0.3, 0.85, 1], 0.1, "BladeFaceCap", None)],
-    "knot": [("knot", "head", [0, 0.04, -0.14], [0.07, 0.065, 0.05], RED, 0.0, "BladeFaceKnot", None),
-             ("knotTailL", "head", [-0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", [25, 0, -15]),
-             ("knotTailR", "head", [0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", [25, 0, 15])],
-    "plume": [("plume", "head", [0, 0.195, -0.02], [0.06, 0.1, 0.24], RED, 0.0, "BladeFacePlume", None),
-              ("plumeTail", "head", [0, 0.13, -0.16], [0.06, 0.14, 0.05], RED, 0.0, "BladeFacePlume", None)],
-    "antenna": [("antenna", "head", [0, 0.17, 0], [0.02, 0.14, 0.02], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None),
-                ("antennaTip", "head", [0, 0.25, 0], [0.055, 0.055, 0.055], [1.0, 0.2, 0.1, 1], 0.2, "BladeFaceLamp", None),
-                ("earL", "head", [-0.125, 0.0, 0], [0.035, 0.08, 0.08], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None),
-                ("earR", "head", [0.125, 0.0, 0], [0.035, 0.08, 0.08], [0.3, 0.32, 0.35, 1], 0.8, "BladeFaceAntenna", None)],
-    "topknot": [("topknot", "head", [0, 0.15, -0.02], [0.065, 0.06, 0.16], BLACK_HAIR, 0.1, "BladeFaceHair", None),
-                ("topknotTie", "head", [0, 0.15, -0.08], [0.075, 0.07, 0.025], [0.9, 0.9, 0.85, 1], 0.1, "BladeFaceTie", None)],
-    "beard": [("beard", "head", [0, -0.075, 0.09], [0.2, 0.11, 0.08], HAIR, 0.1, "BladeFaceHair", None)],
+    "cap": [("capCrown", "head", [0, 0.09, -0.005], [0.245, 0.09, 0.245], BLUE, 0.1, "BladeFaceCap"),
+            ("capBrim", "head", [0, 0.06, 0.155], [0.21, 0.022, 0.11], BLUE, 0.1, "BladeFaceCap")],
+    "knot": [("knot", "head", [0, 0.04, -0.14], [0.07, 0.065, 0.05], RED, 0.0, "BladeFaceKnot"),
+             ("knotTailL", "head", [-0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", (25, 0, -15)),
+             ("knotTailR", "head", [0.03, -0.045, -0.165], [0.04, 0.17, 0.015], RED, 0.0, "BladeFaceKnot", (25, 0, 15))],
+    "plume": [("plume", "head", [0, 0.195, -0.02], [0.06, 0.1, 0.24], RED, 0.0, "BladeFacePlume"),
+              ("plumeTail", "head", [0, 0.13, -0.16], [0.06, 0.14, 0.05], RED, 0.0, "BladeFacePlume")],
+    "antenna": [("antenna", "head", [0, 0.17, 0], [0.02, 0.14, 0.02], IRON, 0.8, "BladeFaceAntenna"),
+                ("antennaTip", "head", [0, 0.25, 0], [0.055, 0.055, 0.055], [1.0, 0.2, 0.1, 1], 0.2, "BladeFaceLamp"),
+                ("earL", "head", [-0.125, 0.0, 0], [0.035, 0.08, 0.08], IRON, 0.8, "BladeFaceAntenna"),
+                ("earR", "head", [0.125, 0.0, 0], [0.035, 0.08, 0.08], IRON, 0.8, "BladeFaceAntenna")],
+    "topknot": [("topknot", "head", [0, 0.15, -0.02], [0.065, 0.06, 0.16], BLACK_HAIR, 0.1, "BladeFaceHair"),
+                ("topknotTie", "head", [0, 0.15, -0.08], [0.075, 0.07, 0.025], [0.9, 0.9, 0.85, 1], 0.1, "BladeFaceTie")],
+    "beard": [("beard", "head", [0, -0.075, 0.09], [0.2, 0.11, 0.08], HAIR, 0.1, "BladeFaceHair")],
     # Fur pads over the shoulders: the Giant is broad from behind too.
-    "shoulders": [("padL", "upperArmL", [-0.015, -0.01, 0], [0.13, 0.09, 0.16], [0.4, 0.26, 0.14, 1], 0.0, "BladeFaceFur", None),
-                  ("padR", "upperArmR", [0.015, -0.01, 0], [0.13, 0.09, 0.16], [0.4, 0.26, 0.14, 1], 0.0, "BladeFaceFur", None)],
-    "crown": [("crownBand", "head", [0, 0.1, 0], [0.245, 0.055, 0.245], GOLD, 0.5, "BladeFaceCrown", None),
-              *[("crownPoint" + n, "head", [x, 0.155, z], [0.05, 0.07, 0.05], GOLD, 0.5, "BladeFaceCrown", None)
+    "shoulders": [("padL", "upperArmL", [-0.015, -0.01, 0], [0.13, 0.09, 0.16], FUR, 0.0, "BladeFaceFur"),
+                  ("padR", "upperArmR", [0.015, -0.01, 0], [0.13, 0.09, 0.16], FUR, 0.0, "BladeFaceFur")],
+    "crown": [("crownBand", "head", [0, 0.1, 0], [0.245, 0.055, 0.245], GOLD, 0.5, "BladeFaceCrown"),
+              *[("crownPoint" + n, "head", [x, 0.155, z], [0.05, 0.07, 0.05], GOLD, 0.5, "BladeFaceCrown")
                 for n, x, z in (("FL", -0.09, 0.09), ("FR", 0.09, 0.09), ("BL", -0.09, -0.09), ("BR", 0.09, -0.09))],
-              ("crownGemFront", "head", [0, 0.1, 0.125], [0.055, 0.04, 0.02], [0.8, 0.05, 0.15, 1], 0.3, "BladeFaceGem", None),
-              ("crownGemBack", "head", [0, 0.1, -0.125], [0.055, 0.04, 0.02], [0.1, 0.2, 0.85, 1], 0.3, "BladeFaceGem", None)],
+              ("crownGemFront", "head", [0, 0.1, 0.125], [0.055, 0.04, 0.02], [0.8, 0.05, 0.15, 1], 0.3, "BladeFaceGem"),
+              ("crownGemBack", "head", [0, 0.1, -0.125], [0.055, 0.04, 0.02], [0.1, 0.2, 0.85, 1], 0.3, "BladeFaceGem")],
     # Equipment.
-    "helmet": [("helmet", "head", [0, 0.07, 0], [0.27, 0.16, 0.27], [0.75, 0.76, 0.8, 1], 0.8, "BladeGearHelmet", None)],
-    "visor": [("visor", "head", [0, 0.0, 0.125], [0.22, 0.04, 0.05], [0.15, 0.15, 0.18, 1], 0.6, "BladeGearVisor", None)],
-    "shield": [("shield", "forearmL", [-0.06, -0.16, 0], [0.04, 0.34, 0.26], [0.6, 0.12, 0.1, 1], 0.4, "BladeGearShield", None)],
-    "headband": [("headband", "head", [0, 0.04, 0], [0.255, 0.045, 0.255], RED, 0.0, "BladeGearHeadband", None)],
-    "sash": [("sash", "hips", [0, -0.2, 0], [0.33, 0.06, 0.25], RED, 0.0, "BladeGearSash", None)],
-    "stripe": [("stripe", "hips", [0, 0.05, 0], [0.33, 0.08, 0.25], [1.0, 0.85, 0.1, 1], 0.0, "BladeGearStripe", None)],
+    "helmet": [("helmet", "head", [0, 0.07, 0], [0.27, 0.16, 0.27], [0.75, 0.76, 0.8, 1], 0.8, "BladeGearHelmet")],
+    "visor": [("visor", "head", [0, 0.0, 0.125], [0.22, 0.04, 0.05], [0.15, 0.15, 0.18, 1], 0.6, "BladeGearVisor")],
+    "shield": [("shield", "forearmL", [-0.06, -0.16, 0], [0.04, 0.34, 0.26], [0.6, 0.12, 0.1, 1], 0.4, "BladeGearShield")],
+    "headband": [("headband", "head", [0, 0.04, 0], [0.255, 0.045, 0.255], RED, 0.0, "BladeGearHeadband")],
+    "sash": [("sash", "hips", [0, -0.2, 0], [0.33, 0.06, 0.25], RED, 0.0, "BladeGearSash")],
+    "stripe": [("stripe", "hips", [0, 0.05, 0], [0.33, 0.08, 0.25], [1.0, 0.85, 0.1, 1], 0.0, "BladeGearStripe")],
 }
 FACE = ("eyes", "nose", "hair")
 
@@ -265,14 +269,14 @@ def find_part(tree, part_name, path):
 
 def dress(hips, look):
     """Adds a look's drawn-only boxes to the parts that carry them."""
-    for name, part_name, position, size, color, metallic, material, rotation in LOOKS[look]:
+    for name, part_name, position, size, color, metallic, material, *rotation in LOOKS[look]:
         node, path = find_part(hips, part_name, "hips")
         renderer = {"type": "MeshRenderer"}
         if material.startswith("BladeGear"):
             renderer["castShadows"] = True
         box = {"name": name, "position": position}
         if rotation:
-            box["rotation"] = rotation
+            box["rotation"] = list(rotation[0])
         box["components"] = [renderer, {"type": "BoxVisual", "renderer": path + "/" + name, "size": size, "color": color,
                                         "metallic": metallic, "materialName": material}]
         node["children"].append(box)
@@ -409,7 +413,8 @@ def write_man(name, out=None, body_changes=(), reset=False, controller=None):
     out = out or os.path.join(MEN_DIR, name + ".json")
     body = dict(BODY, **entry.get("body", {}))
     body.update(body_changes)
-    material = skin(entry.get("skin", SKIN["colors"]["_BaseColor"][:3]), entry.get("metallic", SKIN["floats"]["_Metallic"]))
+    material = skin(entry.get("skin", SKIN["colors"]["_BaseColor"][:3]),
+                    entry.get("metallic", SKIN["floats"]["_Metallic"]))
     wanted = controller or entry["controller"]
     doc = build(body, name, wanted, material, entry.get("blade", False), entry["looks"])
     if not reset:
@@ -444,7 +449,8 @@ def main(args):
         body_changes[key] = float(value)
     controllers = option_values(args, "--controller")
     controller = controllers[-1] if controllers else None
-    if controller and controller not in ("ManDefault", *GROUND_SCORE_CONTROLLERS) and controller not in CONTROLLER_SETTINGS:
+    known = ("ManDefault", *GROUND_SCORE_CONTROLLERS, *CONTROLLER_SETTINGS)
+    if controller and controller not in known:
         sys.exit("no controller " + controller)
     for look in option_values(args, "--equip"):
         if look not in LOOKS:
