@@ -36,7 +36,10 @@ class JsonLinesFileTest : public testing::Test {
   void KillWriters(const std::filesystem::path& file, int rounds, int maxLength,
                    const std::function<void()>& afterKill = nullptr) {
     std::mt19937 random(5);
+    std::error_code error;
+    auto sizeNow = [&] { return std::filesystem::exists(file) ? std::filesystem::file_size(file, error) : 0; };
     for (int round = 0; round < rounds; ++round) {
+      uintmax_t before = sizeNow();
       pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -45,6 +48,9 @@ class JsonLinesFileTest : public testing::Test {
         for (long i = 0;; ++i)
           out.Append(Json{{"seq", i}, {"filler", std::string(lengths() % (unsigned)maxLength, 'x')}});
       }
+      // On a loaded machine the child may not have run yet: wait until it has written something
+      // (at most 5 s), then kill it at a random moment after that.
+      for (int wait = 0; wait < 5000 && sizeNow() <= before; ++wait) ::usleep(1000);
       ::usleep(1000 + random() % 8000);
       ::kill(child, SIGKILL);
       int status = 0;
