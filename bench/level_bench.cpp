@@ -6,6 +6,9 @@
 // capacity, blades cutting men and obstacles) in simulated seconds per wall-clock second, with its
 // cuts, the bodies alive and the heap allocations per step; and one cut in that level split into
 // the plane cut, the rest of the cut's set-up, the articulation rebuild and the mesh upload.
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
+#include "engine/physics/HullCourseAlgorithm.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -197,13 +201,15 @@ void BM_CourseBuild(benchmark::State& state) {
   state.counters["vertices"] = terrain->GetMesh()->VertexCount();
 }
 // What a busy level holds after a frame: its bodies that can be cut, in tree order. Two frames with
-// the same census had no spawn, cut, rival or load between them.
+// the same census had no spawn, cut (or cut that missed), rival or load between them.
 struct Census {
   const Level* level = nullptr;
   std::vector<const Component*> bodies;
   int obstacles = 0;
   // Cut-off pieces of the men (each the root of what a cut took off).
   int manPieces = 0;
+  // Cuts tried, those that missed (the plane passed beside the model) included.
+  int cutAttempts = 0;
 
   static Census Take(const Level* level) {
     Census c;
@@ -211,15 +217,17 @@ struct Census {
     if (!level) return c;
     for (const ManPart* p : level->GetNode()->GetComponentsInChildren<ManPart>()) {
       c.bodies.push_back(p);
+      c.cutAttempts += p->CutCount();
       if (p->CutLevel() > 0 && !p->GetNode()->Parent()->GetComponent<ManPart>()) ++c.manPieces;
     }
     for (const DynamicObstacle* o : level->GetNode()->GetComponentsInChildren<DynamicObstacle>()) {
       c.bodies.push_back(o);
+      c.cutAttempts += o->CutCount();
       ++c.obstacles;
     }
     return c;
   }
-  bool Same(const Census& o) const { return level == o.level && bodies == o.bodies; }
+  bool Same(const Census& o) const { return level == o.level && bodies == o.bodies && cutAttempts == o.cutAttempts; }
   bool Had(const Component* c) const { return std::find(bodies.begin(), bodies.end(), c) != bodies.end(); }
 };
 
@@ -234,21 +242,30 @@ struct AllocationTally {
     state.counters["bullet_per_" + name + "_step"] = (double)bullets / n;
   }
 };
-// Frames (half a second) the census must have stayed the same for a frame to count as steady: a
-// change is taken up over the next steps (the physics rebuilds at the next step, a new collider's
-// receivers are looked up at its first contact, a moved body meets new neighbours).
-constexpr int kSteadyFrames = 30;
+// Frames the census must have stayed the same for a frame to count as steady: the physics takes a
+// change up at its next step, which may fall in the next frame.
+constexpr int kSteadyFrames = 2;
 
 constexpr double kBusySeconds = 40;
 
 // The busy level played for kBusySeconds of simulated time per iteration, the level loaded again
 // after each end (a death or a clear) once the driver's wait is over, as the game does. The wall
 // time counts the loads and the frames; the census after every frame finds the cuts and spawns.
-// A frame counts as steady once the census has not changed for kSteadyFrames frames.
+// A frame counts as steady once the census has not changed for kSteadyFrames frames. With the
+// argument 1 the level's scene uses Bullet's own convex-concave contact generation instead of the
+// engine's (which leaves out the triangles out of a hull's reach), for the ratio of the two.
 void BM_BusyLevel(benchmark::State& state) {
   Session session(WithRival(true));
   Application& app = session.app;
   LevelRunner& runner = session.runner;
+  auto* dispatcher = static_cast<btCollisionDispatcher*>(PhysicsScene::Default().World()->getDispatcher());
+  btConvexConcaveCollisionAlgorithm::CreateFunc bulletsOwn;
+  btConvexConcaveCollisionAlgorithm::SwappedCreateFunc bulletsOwnSwapped;
+  if (state.range(0) == 1) {
+    dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &bulletsOwn);
+    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
+                                            &bulletsOwnSwapped);
+  }
   const Template busy = BusyLevel::Build();
   double sim = 0, wall = 0, obstacleSum = 0, manPieceSum = 0;
   long frames = 0, loads = 0, partCuts = 0, obstacleCuts = 0, spawns = 0;
@@ -324,6 +341,8 @@ void BM_BusyLevel(benchmark::State& state) {
   state.counters["steady_step_share"] = (double)steady.steps / (double)(steady.steps + changing.steps);
   steady.Report(state, "steady");
   changing.Report(state, "changing");
+  // Pairs made meanwhile keep Bullet's algorithm objects, which need no create function to go.
+  HullCourseAlgorithm::Register(*dispatcher);
 }
 
 // A hidden GL window and renderer for the mesh uploads, when SDL can give one (SDL_VIDEODRIVER=
@@ -339,21 +358,31 @@ struct Gpu {
     window = Window::Create(540, 960, "level_bench", o);
     if (window) renderer = Renderer::Create(*window);
   }
-  // Wall seconds of drawing these meshes alone through the runner's camera, waited out on the GPU.
+  // Wall seconds of drawing these meshes alone through the runner's camera into one pixel (so that
+  // the draw costs next to nothing beside the uploads), waited out on the GPU.
   double Draw(LevelRunner& runner, const std::vector<Mesh*>& meshes) {
     Node scratch{"Uploads"};
     for (Mesh* m : meshes) scratch.AddChild("Mesh")->AddComponent<MeshRenderer>()->SetMesh(m);
     auto t0 = Clock::now();
-    renderer->Render(&scratch, runner.Rig().camera, window->Width(), window->Height());
+    renderer->Render(&scratch, runner.Rig().camera, 1, 1);
     std::vector<uint8_t> pixel;
     Renderer::ReadPixels(1, 1, pixel);
     return Seconds(Clock::now() - t0);
   }
-  // The first draw of changed meshes less a second draw of the same, which has nothing to upload.
+  // A draw of the changed meshes (which uploads them) against a draw of the same with nothing to
+  // upload, each the fastest of kRepeats (the meshes' vertices set again before each upload), so
+  // that the figure stands above the timer's and the driver's noise.
   double Upload(LevelRunner& runner, const std::vector<Mesh*>& meshes, long& uploads) {
-    double first = Draw(runner, meshes);
-    uploads += renderer->LastStats().meshUploads;
-    return first - Draw(runner, meshes);
+    constexpr int kRepeats = 10;
+    double withUpload = 1e9, without = 1e9;
+    for (int i = 0; i < kRepeats; ++i) {
+      if (i > 0)
+        for (Mesh* m : meshes) m->SetVertices(m->Vertices());
+      withUpload = std::min(withUpload, Draw(runner, meshes));
+      if (i == 0) uploads += renderer->LastStats().meshUploads;
+      without = std::min(without, Draw(runner, meshes));
+    }
+    return withUpload - without;
   }
 };
 
@@ -483,6 +512,6 @@ BENCHMARK(BM_Level01AutopilotWithRival)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_FixedStepSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadQueries)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_CourseBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BusyLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BusyLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_CutInPlay)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();
