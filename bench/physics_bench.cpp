@@ -7,17 +7,15 @@
 // controllers run outside the timed part).
 //
 // Every stepping bench counts the heap allocations made inside PhysicsScene::Step: "new/step" by
-// operator new (replaced in this binary), "bullet/step" by Bullet's own allocator (hooked with
-// btAlignedAllocSetCustom). A scene in a steady state should make none of its own; what the
-// receivers allocate while the reports go out counts too.
-#include <LinearMath/btAlignedAllocator.h>
+// operator new, "bullet/step" by Bullet's own allocator (see common/AllocationCount.h). A scene in
+// a steady state should make none of its own; what the receivers allocate while the reports go out
+// counts too.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
+
+#include "common/AllocationCount.h"
 
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -32,60 +30,17 @@
 #include "support/game/ManBench.h"
 
 namespace {
-std::atomic<long long> newCount{0};
-std::atomic<long long> bulletCount{0};
-
-void* CountedMalloc(size_t size) {
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* BulletAlloc(size_t size) {
-  bulletCount.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void BulletFree(void* p) { std::free(p); }
-// Bullet's default allocator is malloc as well, so blocks taken before the hook free alike.
-const bool bulletHooked = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
-}  // namespace
-
-void* operator new(size_t size) {
-  newCount.fetch_add(1, std::memory_order_relaxed);
-  return CountedMalloc(size);
-}
-void* operator new[](size_t size) {
-  newCount.fetch_add(1, std::memory_order_relaxed);
-  return CountedMalloc(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  newCount.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  newCount.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-// g++ sees free() given what operator new returned once both are inlined here; this pair is the
-// replacement of both, on malloc, so they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
 // Allocations made by one call, and its wall time.
 struct StepMeter {
   long long news = 0, bullets = 0, steps = 0;
   template <class F>
   double Measure(F&& step) {
-    long long n0 = newCount.load(std::memory_order_relaxed), b0 = bulletCount.load(std::memory_order_relaxed);
+    long long n0 = AllocationCount::News(), b0 = AllocationCount::Bullets();
     auto t0 = std::chrono::steady_clock::now();
     step();
     auto t1 = std::chrono::steady_clock::now();
-    news += newCount.load(std::memory_order_relaxed) - n0;
-    bullets += bulletCount.load(std::memory_order_relaxed) - b0;
+    news += AllocationCount::News() - n0;
+    bullets += AllocationCount::Bullets() - b0;
     ++steps;
     return std::chrono::duration<double>(t1 - t0).count();
   }

@@ -11,6 +11,7 @@
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ContactReports.h"
+#include "engine/physics/HullCourseAlgorithm.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSceneInternals.h"
 #include "engine/physics/RigidBody.h"
@@ -40,6 +41,7 @@ PhysicsScene::PhysicsScene()
 void PhysicsScene::CreateWorld() {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  HullCourseAlgorithm::Register(*dispatcher);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btMultiBodyConstraintSolver>();
   world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());

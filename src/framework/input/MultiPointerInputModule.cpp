@@ -16,18 +16,30 @@ using PointerEvent = MultiPointerInputModule::PointerEvent;
 using Receiver = MultiPointerInputModule::IPointerReceiver;
 using Handler = void (Receiver::*)(const PointerEvent&);
 
-std::vector<Receiver*> ReceiversOn(const Node* node) {
-  std::vector<Receiver*> found;
-  if (!node) return found;
-  for (auto& c : node->Components())
-    if (auto* r = dynamic_cast<Receiver*>(c.get()); r && c->IsActiveAndEnabled()) found.push_back(r);
-  return found;
+Receiver* ActiveReceiver(const std::unique_ptr<Component>& c) {
+  auto* r = dynamic_cast<Receiver*>(c.get());
+  return r && c->IsActiveAndEnabled() ? r : nullptr;
 }
 
-// Sends the event to every receiver on `node` itself. A receiver that throws ends only its own
-// callback, as every engine callback does.
+// Sends the event to every receiver on `node` itself. The receivers are listed before the first
+// call, since one may add or remove components while it runs; a handful fit on the stack, so that
+// the events of every frame need no heap. A receiver that throws ends only its own callback, as
+// every engine callback does.
 void Execute(Node* node, const PointerEvent& e, Handler handler) {
-  for (Receiver* r : ReceiversOn(node)) {
+  if (!node) return;
+  constexpr size_t kOnStack = 8;
+  Receiver* onStack[kOnStack];
+  std::vector<Receiver*> beyond;
+  size_t count = 0;
+  for (auto& c : node->Components()) {
+    Receiver* r = ActiveReceiver(c);
+    if (!r) continue;
+    if (count < kOnStack) onStack[count] = r;
+    else beyond.push_back(r);
+    ++count;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Receiver* r = i < kOnStack ? onStack[i] : beyond[i - kOnStack];
     try {
       (r->*handler)(e);
     } catch (const std::exception& ex) {
@@ -38,10 +50,16 @@ void Execute(Node* node, const PointerEvent& e, Handler handler) {
   }
 }
 
+bool HasReceiver(const Node* node) {
+  for (auto& c : node->Components())
+    if (ActiveReceiver(c)) return true;
+  return false;
+}
+
 // The node itself or its nearest ancestor that carries a receiver.
 Node* FindReceiverNode(Node* node) {
   for (Node* n = node; n; n = n->Parent())
-    if (!ReceiversOn(n).empty()) return n;
+    if (HasReceiver(n)) return n;
   return nullptr;
 }
 

@@ -1,0 +1,75 @@
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/physics/ConvexMeshCollider.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/physics/RigidBody.h"
+#include "support/engine/physics/TestCourse.h"
+
+namespace {
+// Points of a hull: a ring of `sides` corners at two heights, squashed or stretched by `scale`.
+std::vector<Vector3> Prism(int sides, Vector3 scale) {
+  std::vector<Vector3> points;
+  for (int i = 0; i < sides; ++i) {
+    float a = 6.2831853f * (float)i / (float)sides;
+    for (float y : {-0.5f, 0.5f}) points.push_back(Vector3::Scale({std::cos(a), y, std::sin(a)}, scale));
+  }
+  return points;
+}
+
+// Hulls of several shapes thrown tumbling onto a fine bumpy course, every body's pose after each
+// step; with `bulletsOwn` the scene uses Bullet's own convex-concave algorithm instead.
+std::vector<float> Throw(bool bulletsOwn) {
+  std::unique_ptr<Node> root = std::make_unique<Node>("World");
+  PhysicsScene* scene = root->AddComponent<PhysicsScene>();
+  btConvexConcaveCollisionAlgorithm::CreateFunc direct;
+  btConvexConcaveCollisionAlgorithm::SwappedCreateFunc swapped;
+  if (bulletsOwn) {
+    auto* dispatcher = static_cast<btCollisionDispatcher*>(scene->World()->getDispatcher());
+    dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
+    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &swapped);
+  }
+  TestCourse::Build(root.get(), 24, 24, 0.25f, 0.2f);
+  std::vector<RigidBody*> bodies;
+  const Vector3 scales[] = {{0.4f, 0.8f, 0.4f}, {0.15f, 1.2f, 0.15f}, {0.6f, 0.2f, 0.5f}, {0.3f, 0.3f, 0.3f}};
+  for (int k = 0; k < 4; ++k) {
+    Node* n = root->AddChild("Hull");
+    n->localPosition = {0.8f * (float)k - 1.2f, 0.8f + 0.3f * (float)k, 0.5f * (float)(k % 2)};
+    n->localRotation = Quaternion::Euler(20.0f * (float)k, 35.0f, 10.0f);
+    auto* body = n->AddComponent<RigidBody>();
+    n->AddComponent<ConvexMeshCollider>()->SetPoints(Prism(5 + 3 * k, scales[k]));
+    bodies.push_back(body);
+  }
+  bodies[0]->AddTorque({3, 1, 2}, ForceMode::Impulse);
+  bodies[2]->AddForce({2, 0, -1}, ForceMode::Impulse);
+  std::vector<float> poses;
+  for (int i = 0; i < 200; ++i) {
+    scene->Step(0.02f);
+    for (RigidBody* b : bodies) {
+      Vector3 p = b->Position();
+      Quaternion q = b->Rotation();
+      poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+  }
+  return poses;
+}
+}  // namespace
+
+// Leaving out the triangles out of a hull's reach must not change a single contact: the bodies
+// roll, slide and settle exactly as under Bullet's own algorithm, bit for bit.
+TEST(PhysicsHullCourseAlgorithmTest, HullsOnACourseMoveBitIdenticallyToBulletsOwnAlgorithm) {
+  std::vector<float> ours = Throw(false), bullets = Throw(true);
+  ASSERT_EQ(ours.size(), bullets.size());
+  int differing = 0;
+  for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != bullets[i];
+  EXPECT_EQ(differing, 0);
+  // The hulls came to lie on the course rather than falling through it.
+  for (size_t b = 0; b < 4; ++b) EXPECT_GT(ours[ours.size() - 28 + b * 7 + 1], -0.5f) << b;
+}
