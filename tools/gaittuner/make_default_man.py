@@ -51,8 +51,8 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Defa
 # The drag gains came later, from the drag trials (a full drag up and down for 20 s, a dodge): only
 # they changed, so the plain walk is the same. A full drag up leans him 16° more and walks 25-28 %
 # farther than a plain hold (6.9° walked 14 %); more lean walks no farther, his feet skid and the
-# energy guard fires. Half the screen sideways takes him about 0.9 units off his line in 2 s (0.7
-# before). A slower cadence (3 steps a second instead of 4.2) needs a longer loop, its bottom at 0.95
+# energy guard fires more often (at 16° about once in 80 s of full drag). A side lean of 16° a screen
+# takes him about 0.9 units off his line in 2 s when dragged half the screen sideways (0.7 before). A slower cadence (3 steps a second instead of 4.2) needs a longer loop, its bottom at 0.95
 # of the leg and a base cycle speed of 1.05: his hips then sink to 0.89 of their standing height and
 # he falls on the slope in 4 starts of 8, so the loop stays as it was.
 SETTINGS = {
@@ -65,7 +65,7 @@ SETTINGS = {
     "effortDistance": 0.1,
     "tiltX": 16.0,
     "baseTiltXAngle": 12.488984,
-    "tiltZ": 18.0,
+    "tiltZ": 16.0,
     "strideRadiusRatioMin": 0.1113672,
     "strideRadiusRatioMax": 0.1915489,
     "effectiveLegLengthRatio": 0.98077345,
