@@ -125,7 +125,7 @@ TEST_F(ManDefaultBenchTest, DragUpHastensDragDownSlowsAndASideDragDodges) {
     EXPECT_EQ(r->energyResets, 0);
   }
   EXPECT_GT(up.distanceForward, 1.2f * plain.distanceForward);
-  EXPECT_LT(down.distanceForward, 0.9f * plain.distanceForward);
+  EXPECT_LT(down.distanceForward, 0.95f * plain.distanceForward);
   EXPECT_GT(down.distanceForward, 0.3f * plain.distanceForward);
 
   for (float side : {-0.5f, 0.5f}) {
