@@ -718,8 +718,16 @@ int main(int argc, char** argv) {
                     in.y, in.z);
       }
     int every = std::max(1, (int)std::lround(cfg.traceEvery / ManBench::kStep));
+    int resets = 0;
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
       bench.Step(bench.Time() >= cfg.press && (cfg.release < 0 || bench.Time() < cfg.release), cfg.drag);
+      if (man->EnergyResets() > resets) {
+        resets = man->EnergyResets();
+        std::printf("t %5.2f energy reset: feet %c%c\n", bench.Time(), man->LandedL() ? 'L' : '-', man->LandedR() ? 'R' : '-');
+        for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
+          std::printf("  %s %.2f/%.1f\n", p->GetNode()->Name().c_str(), p->Body()->Velocity().Magnitude(),
+                      p->Body()->AngularVelocity().Magnitude());
+      }
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
