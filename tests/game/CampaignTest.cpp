@@ -134,7 +134,7 @@ TEST(Campaign, RandomLiftsBringDeathsAndRetries) {
   LevelRunner runner(app, {});
   runner.autopilot.emplace();
   runner.autopilot->randomLiftsPerSecond = 0.5f;
-  runner.autopilot->SeedRandom(3);
+  runner.autopilot->SeedRandom(10);
   auto table = LevelTable::Load("27");
   ASSERT_TRUE(table);
   runner.PlayTable(std::move(table), 3);

@@ -1,4 +1,6 @@
 // The default walking controller on the bench: tensing and relaxing, a short walk, and going limp.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/Resources.h"
@@ -103,4 +105,33 @@ TEST_F(ManDefaultBenchTest, BenchGroundIsDrawnAndFadesIntoTheSky) {
   ASSERT_NE(look, nullptr);
   EXPECT_TRUE(look->fog);
   EXPECT_EQ(look->fogColor, bench.GetCamera()->backgroundColor);
+}
+
+// The drag is the player's control of his pace and line: a full drag up (the screen's shorter side)
+// walks clearly farther than a plain hold and a full drag down clearly less far, neither throwing
+// him over; dragged half the screen sideways while walking, he is well off his line within 2 s.
+TEST_F(ManDefaultBenchTest, DragUpHastensDragDownSlowsAndASideDragDodges) {
+  auto walk = [](ManBench::Script script, float seconds) {
+    ManBench::Options o;
+    o.seed = 2;
+    ManBench bench(o);
+    return bench.Run(script, (int)std::lround(seconds / ManBench::kStep));
+  };
+  ManBench::Report plain = walk(ManBench::Script::Held(), 10);
+  ManBench::Report up = walk({{{0, true, {0, 1}}}}, 10);
+  ManBench::Report down = walk({{{0, true, {0, -1}}}}, 10);
+  for (const ManBench::Report* r : {&plain, &up, &down}) {
+    EXPECT_FALSE(r->fell);
+    EXPECT_EQ(r->energyResets, 0);
+  }
+  EXPECT_GT(up.distanceForward, 1.2f * plain.distanceForward);
+  EXPECT_LT(down.distanceForward, 0.95f * plain.distanceForward);
+  EXPECT_GT(down.distanceForward, 0.3f * plain.distanceForward);
+
+  for (float side : {-0.5f, 0.5f}) {
+    ManBench::Report straight = walk(ManBench::Script::Held(), 5);
+    ManBench::Report dodged = walk({{{0, true, {}}, {3, true, {side, 0}}}}, 5);
+    EXPECT_FALSE(dodged.fell) << side;
+    EXPECT_GT((dodged.distanceRight - straight.distanceRight) * (side < 0 ? -1 : 1), 0.7f) << side;
+  }
 }

@@ -51,11 +51,15 @@ struct Config {
   // The wide sideways drag of the steering trials (half the screen): he must drift hard and stay up.
   float wideDrag = 0.5f;
   float upDrag = 0.5f;
+  // A full drag up or down (the screen's shorter side): he must walk clearly faster or slower.
+  float fullDrag = 1;
   int subSteps = 0;
   // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate, crouch).
   float gaitWeight = 1;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
+  // --params A,B,...: search only these settings (all of the controller's when empty).
+  std::string only;
   // --man FILE: a man template to try instead of the game's (a body variant written by
   // make_default_man.py --out FILE); its settings are the starting point.
   std::string manFile;
@@ -81,6 +85,12 @@ struct Evaluation {
   // ground: each time he must gather himself, get up and walk on.
   Figures lateTouch, retouch, getUp;
   float driftLeft = 0, driftRight = 0, driftWideLeft = 0, driftWideRight = 0;
+  // A full drag up and down for as long as the flat trials.
+  Figures upFull, downFull;
+  // Dodging: walking, then dragged half the screen to one side; the mean and the smallest sideways
+  // move towards that side in the first kDodgeSeconds.
+  Figures dodgeLeft, dodgeRight;
+  float dodge = 0, dodgeMin = 1e9f;
   // Mean kinetic energy 3 s after the force factor has run out, having let go after 2 s of walking
   // (over four times as many starts as the other trials).
   float releaseEnergy = 0;
@@ -176,6 +186,13 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // Hips lower than this share of their standing height are a crouch, not a walk.
 constexpr float kCrouchLimit = 0.75f;
 
+// A dodge: after this long walking straight, the finger drags half the screen sideways, and he has
+// this long to get out of the way.
+constexpr float kDodgeAt = 3;
+constexpr float kDodgeSeconds = 1.5f;
+// Sideways move in the dodge's time that counts in full: clear of a blade in the middle of the road.
+constexpr float kDodgeTarget = 1.2f;
+
 float Score(const Evaluation& e, float seconds, float gaitWeight) {
   float norm = 20 / seconds;
   auto gait = [&](const Figures& f) {
@@ -212,6 +229,15 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // From lying on the ground his hips start below every limit: only the distance counts.
     score += -10.0f * e.getUp.resets + 3 * std::fmin(e.getUp.minDistance, 8.0f) +
              0.5f * std::fmin(e.getUp.meanDistance, 10.0f);
+    // A full drag up walks a good quarter farther than a plain hold (30 % counts in full, less than
+    // 27 % is charged steeply) and a full drag down clearly less far, neither throwing him over.
+    float plain = std::fmax(e.flat.meanDistance, 1.0f);
+    float faster = e.upFull.meanDistance / plain - 1, slower = 1 - e.downFull.meanDistance / plain;
+    score += steady(e.upFull) + 40 * std::fmin(faster, 0.3f) - 200 * std::fmax(0.0f, 0.27f - faster);
+    score += steady(e.downFull) + 20 * Mathf::Clamp(slower, -0.2f, 0.2f);
+    // Dragged half the screen sideways, he is out of a blade's way within the dodge's time on every start.
+    score += steady(e.dodgeLeft) + steady(e.dodgeRight) + 5 * Mathf::Clamp(e.dodge, 0.0f, kDodgeTarget) +
+             5 * Mathf::Clamp(e.dodgeMin, 0.0f, kDodgeTarget);
   }
   return score;
 }
@@ -231,6 +257,8 @@ struct TrialKind {
   // The first touch of start i comes (i % 5) / 4 of this later: he sags on for a moment longer in
   // some starts, and one moment of sagging can leave him stuck in a squat where the next does not.
   float pressSpread = 0;
+  // When the drag begins (held without a drag until then); the sideways distance is counted from it.
+  float dragAt = 0;
 };
 
 // Below this kinetic energy a limp man counts as lying still.
@@ -258,6 +286,13 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
     kinds.push_back({0, {}, 10, -1, 2, kLateTouch - 0.1f, -1, 0.2f});
     kinds.push_back({0, {}, 10, kRetouchRelease, 1, 0, kRetouchRelease + kRetouchPause});
     kinds.push_back({0, {}, kGetUpAt + 10, -1, 1, kGetUpAt});
+    kinds.push_back({0, {0, cfg.fullDrag}, cfg.seconds});
+    kinds.push_back({0, {0, -cfg.fullDrag}, cfg.seconds});
+    for (float side : {-cfg.wideDrag, cfg.wideDrag}) {
+      TrialKind dodge{0, {side, 0}, kDodgeAt + kDodgeSeconds};
+      dodge.dragAt = kDodgeAt;
+      kinds.push_back(dodge);
+    }
   }
   return kinds;
 }
@@ -278,10 +313,15 @@ ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Templat
                           const TrialKind& kind, int seed) {
   ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
   float press = kind.pressAt + kind.pressSpread * (float)(seed % 5) / 4;
-  ManBench::Script script{{{press, true, kind.drag}}};
+  ManBench::Script script{{{press, true, kind.dragAt > 0 ? Vector2() : kind.drag}}};
   if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
   if (kind.retouchAt >= 0) script.keys.push_back({kind.retouchAt, true, kind.drag});
-  return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
+  if (kind.dragAt <= 0) return bench.Run(script, (int)std::lround(kind.seconds / ManBench::kStep));
+  script.keys.push_back({kind.dragAt, true, kind.drag});
+  float before = bench.Run(script, (int)std::lround(kind.dragAt / ManBench::kStep)).distanceRight;
+  ManBench::Report r = bench.Run(script, (int)std::lround((kind.seconds - kind.dragAt) / ManBench::kStep));
+  r.distanceRight -= before;
+  return r;
 }
 
 // Trials run in worker processes (fork), each writing its plain result struct back through a pipe.
@@ -377,6 +417,16 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.lateTouch = Summarise(group(8));
     e.retouch = Summarise(group(9));
     e.getUp = Summarise(group(10));
+    e.upFull = Summarise(group(11));
+    e.downFull = Summarise(group(12));
+    e.dodgeLeft = Summarise(group(13));
+    e.dodgeRight = Summarise(group(14));
+    for (int k : {13, 14})
+      for (const auto& r : group(k)) {
+        float toward = k == 13 ? -r.distanceRight : r.distanceRight;
+        e.dodge += toward / (2 * n);
+        e.dodgeMin = std::fmin(e.dodgeMin, toward);
+      }
   }
   e.score = Score(e, cfg.seconds, cfg.gaitWeight);
   return e;
@@ -441,23 +491,23 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
               "rest (<0.05 J) within %.2f s, never %d of %d\n",
               rel[0].zeroAfter, meanE, maxE, maxV, maxRest, never, n);
 
-  auto dragRun = [&](Vector2 drag, float slope) {
+  auto dragRun = [&](Vector2 drag, float slope, float seconds = 10) {
     return ForkAll<ManBench::Report>(
         n, cfg.threads,
         [&](int i) {
           ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, slope));
-          return bench.Run({{{0, true, drag}}}, (int)std::lround(10 / ManBench::kStep));
+          return bench.Run({{{0, true, drag}}}, (int)std::lround(seconds / ManBench::kStep));
         },
         CrashReport());
   };
-  auto line = [&](const char* label, const std::vector<ManBench::Report>& rs) {
+  auto line = [&](const char* label, const std::vector<ManBench::Report>& rs, float seconds = 10) {
     Figures f = Summarise(rs);
     float right = 0;
     for (auto& r : rs) right += r.distanceRight / rs.size();
-    std::printf("%-22s 10 s: forward %6.2f (min %6.2f) right %6.2f falls %d resets %d vmax %5.1f slip %4.2f thrust %4.2f "
-                "flight %4.2f steps/s %4.2f\n",
-                label, f.meanDistance, f.minDistance, right, f.falls, f.resets, f.maxSpeed, f.slip, f.thrust, f.flight,
-                f.steps);
+    std::printf("%-22s %2.0f s: forward %6.2f (min %6.2f) right %6.2f falls %d resets %d vmax %5.1f slip %4.2f thrust "
+                "%4.2f flight %4.2f steps/s %4.2f low hips %4.2f\n",
+                label, seconds, f.meanDistance, f.minDistance, right, f.falls, f.resets, f.maxSpeed, f.slip, f.thrust,
+                f.flight, f.steps, f.lowHips);
   };
   line("no drag", dragRun({0, 0}, 0));
   line("drag up 0.5", dragRun({0, 0.5f}, 0));
@@ -467,6 +517,46 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
   line("drag right 0.5", dragRun({cfg.wideDrag, 0}, 0));
   line("drag left 0.5", dragRun({-cfg.wideDrag, 0}, 0));
   line("drag right 1", dragRun({1, 0}, 0));
+  std::vector<ManBench::Report> plain = dragRun({0, 0}, 0, cfg.seconds), up = dragRun({0, cfg.fullDrag}, 0, cfg.seconds),
+                                down = dragRun({0, -cfg.fullDrag}, 0, cfg.seconds);
+  line("no drag", plain, cfg.seconds);
+  line("full drag up", up, cfg.seconds);
+  line("full drag down", down, cfg.seconds);
+  std::printf("full drag up walks %+.0f %%, down %+.0f %% as far as no drag\n",
+              100 * (Summarise(up).meanDistance / Summarise(plain).meanDistance - 1),
+              100 * (Summarise(down).meanDistance / Summarise(plain).meanDistance - 1));
+
+  // The dodge: walking straight, then dragged half the screen to one side; how far he has moved
+  // that way 1 and 2 s later.
+  struct Dodge {
+    float after[2] = {0, 0};
+    bool fell = true;
+  };
+  for (float side : {-cfg.wideDrag, cfg.wideDrag}) {
+    std::vector<Dodge> dodges = ForkAll<Dodge>(
+        n, cfg.threads,
+        [&](int i) {
+          ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, 0));
+          ManBench::Script script{{{0, true, {}}, {kDodgeAt, true, {side, 0}}}};
+          float from = bench.Run(script, (int)std::lround(kDodgeAt / ManBench::kStep)).distanceRight;
+          Dodge d;
+          for (float& a : d.after) a = (bench.Run(script, 50).distanceRight - from) * (side < 0 ? -1 : 1);
+          d.fell = bench.CurrentReport().fell;
+          return d;
+        },
+        Dodge());
+    float mean[2] = {0, 0}, least[2] = {1e9f, 1e9f};
+    int falls = 0;
+    for (const Dodge& d : dodges) {
+      for (int k = 0; k < 2; ++k) {
+        mean[k] += d.after[k] / n;
+        least[k] = std::fmin(least[k], d.after[k]);
+      }
+      falls += d.fell;
+    }
+    std::printf("dodge %-4s %.2f: sideways after 1 s %5.2f (min %5.2f), after 2 s %5.2f (min %5.2f), falls %d\n",
+                side < 0 ? "left" : "right", std::fabs(side), mean[0], least[0], mean[1], least[1], falls);
+  }
 }
 
 void Print(const char* label, const Evaluation& e) {
@@ -497,8 +587,11 @@ void Print(const char* label, const Evaluation& e) {
                 e.lateTouch.falls, e.lateTouch.lowHips, e.retouch.meanDistance, e.retouch.minDistance, e.retouch.falls,
                 e.retouch.lowHips);
   if (e.steering)
-    std::printf("           get up after %.0f s on the ground: dist %5.2f (min %5.2f)\n", kGetUpAt, e.getUp.meanDistance,
-                e.getUp.minDistance);
+    std::printf("           get up after %.0f s on the ground: dist %5.2f (min %5.2f) | full up: dist %5.2f (min %5.2f) "
+                "falls %d | full down: dist %5.2f (min %5.2f) falls %d | dodge in %.1f s: %4.2f (min %4.2f) falls %d\n",
+                kGetUpAt, e.getUp.meanDistance, e.getUp.minDistance, e.upFull.meanDistance, e.upFull.minDistance,
+                e.upFull.falls, e.downFull.meanDistance, e.downFull.minDistance, e.downFull.falls, kDodgeSeconds,
+                e.dodge, e.dodgeMin, e.dodgeLeft.falls + e.dodgeRight.falls);
   std::fflush(stdout);
 }
 
@@ -574,12 +667,14 @@ int main(int argc, char** argv) {
     else if (arg("--seed-base")) cfg.seedBase = std::atoi(argv[++i]);
     else if (arg("--side-drag")) cfg.sideDrag = (float)std::atof(argv[++i]);
     else if (arg("--up-drag")) cfg.upDrag = (float)std::atof(argv[++i]);
+    else if (arg("--full-drag")) cfg.fullDrag = (float)std::atof(argv[++i]);
     else if (arg("--substeps")) cfg.subSteps = std::atoi(argv[++i]);
     else if (arg("--release")) cfg.release = (float)std::atof(argv[++i]);
     else if (arg("--press")) cfg.press = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
+    else if (arg("--params")) cfg.only = "," + std::string(argv[++i]) + ",";
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
       cfg.overrides.push_back({kv.substr(0, kv.find('=')), (float)std::atof(kv.c_str() + kv.find('=') + 1)});
@@ -593,9 +688,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--params A,B,...] [--gait-weight K]"
+                  " [--man FILE]"
                   " [--write]"
-                  " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
+                  " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
@@ -622,8 +718,16 @@ int main(int argc, char** argv) {
                     in.y, in.z);
       }
     int every = std::max(1, (int)std::lround(cfg.traceEvery / ManBench::kStep));
+    int resets = 0;
     for (int f = 0; f < (int)std::lround(cfg.seconds / ManBench::kStep); ++f) {
       bench.Step(bench.Time() >= cfg.press && (cfg.release < 0 || bench.Time() < cfg.release), cfg.drag);
+      if (man->EnergyResets() > resets) {
+        resets = man->EnergyResets();
+        std::printf("t %5.2f energy reset: feet %c%c\n", bench.Time(), man->LandedL() ? 'L' : '-', man->LandedR() ? 'R' : '-');
+        for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
+          std::printf("  %s %.2f/%.1f\n", p->GetNode()->Name().c_str(), p->Body()->Velocity().Magnitude(),
+                      p->Body()->AngularVelocity().Magnitude());
+      }
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>())
         if (p->Body()->Velocity().Magnitude() > 8)
           std::printf("t %5.2f fast %s %.1f\n", bench.Time(), p->GetNode()->Name().c_str(),
@@ -663,6 +767,9 @@ int main(int argc, char** argv) {
   std::vector<Param> params = Params(controller.groundScore, controller.hasThrust);
   if (steering)
     for (const Param& p : SteeringParams()) params.push_back(p);
+  if (!cfg.only.empty())
+    std::erase_if(params, [&](const Param& p) { return cfg.only.find("," + std::string(p.name) + ",") == std::string::npos; });
+  if (params.empty()) throw std::runtime_error("gaittuner: --params names no setting the tuner searches");
   for (int it = 0; it < cfg.search; ++it) {
     Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);

@@ -45,6 +45,13 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Men", "Defa
 # touched. A slower fade of the force (relaxSpeed 0.72) lets him sink when let go instead of dropping,
 # so that fewer releases end propped up and toppling late. Tuned with the joints' friction faded out
 # while he is tense (ManDefault), as the game runs him.
+# The drag gains came later, from the drag trials (a full drag up and down for 20 s, a dodge): only
+# they changed, so the plain walk is the same. A full drag up leans him 16° more and walks 25-28 %
+# farther than a plain hold (6.9° walked 14 %); more lean walks no farther, his feet skid and the
+# energy guard fires more often (at 16° about once in 80 s of full drag). A side lean of 16° a screen
+# takes him about 0.9 units off his line in 2 s when dragged half the screen sideways (0.7 before). A slower cadence (3 steps a second instead of 4.2) needs a longer loop, its bottom at 0.95
+# of the leg and a base cycle speed of 1.05: his hips then sink to 0.89 of their standing height and
+# he falls on the slope in 4 starts of 8, so the loop stays as it was.
 SETTINGS = {
     "hipsPid": {"kp": 2989.2754, "ki": 0.0, "kd": 47.298553},
     "thighPid": {"kp": 3666.239, "ki": 1.66, "kd": 209.8602},
@@ -53,9 +60,9 @@ SETTINGS = {
     "assistThrustPid": {"kp": 523.93005, "ki": 0.0, "kd": 0.0},
     "forearmPid": {"kp": 14.522222, "ki": 0.0, "kd": 1.5},
     "effortDistance": 0.1,
-    "tiltX": 6.9274106,
+    "tiltX": 16.0,
     "baseTiltXAngle": 12.488984,
-    "tiltZ": 11.817907,
+    "tiltZ": 16.0,
     "strideRadiusRatioMin": 0.1113672,
     "strideRadiusRatioMax": 0.1915489,
     "effectiveLegLengthRatio": 0.98077345,

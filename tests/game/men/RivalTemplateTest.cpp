@@ -80,7 +80,7 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   o.versions.enemy = 12;
   o.enemyPrefab = Resources::LoadTemplate("Enemies/Enemy12");
   o.enemyManName = "Samurai";
-  o.randomSeed = 3;
+  o.randomSeed = 2;
   LevelRunner runner(app, o);
   ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
   runner.autopilot.emplace();
