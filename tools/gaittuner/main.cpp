@@ -248,8 +248,11 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // From lying on the ground his hips start below every limit: only the distance counts.
     score += -10.0f * e.getUp.resets + 3 * std::fmin(e.getUp.minDistance, 8.0f) +
              0.5f * std::fmin(e.getUp.meanDistance, 10.0f);
-    // A rival ahead of the player leans less and walks slower, but walks: he must not sink into a squat.
-    if (e.rival) score += steady(e.ahead) + 2 * std::fmin(e.ahead.minDistance, 8.0f);
+    // A rival ahead of the player leans less and walks slower (at most 0.6 of his held pace counts in
+    // full), so that the player catches up with him, but walks: he must not sink into a squat.
+    if (e.rival)
+      score += steady(e.ahead) + 2 * std::fmin(e.ahead.minDistance, 6.0f) -
+               3 * std::fmax(0.0f, e.ahead.meanDistance - 0.6f * e.flat.meanDistance * 10 / seconds);
   }
   return score;
 }
