@@ -21,7 +21,9 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "game/men/ManDefaultCtrl11.h"
 #include "game/men/ManDefaultCtrl2.h"
+#include "game/men/ManDefaultCtrl25.h"
 #include "support/game/ManBench.h"
 
 namespace {
@@ -63,6 +65,10 @@ struct Config {
   // --man FILE: a man template to try instead of the game's (a body variant written by
   // make_default_man.py --out FILE); its settings are the starting point.
   std::string manFile;
+  // --tilt-multiplier X: every trial's man leans as a rival does that is ahead of the player (X < 1).
+  float tiltMultiplier = 1;
+  // The steering trials add a rival's walk ahead of the player (the pivot-gait walkers lean less there).
+  bool rivalTrials = false;
 };
 
 struct Figures {
@@ -84,6 +90,9 @@ struct Evaluation {
   // go for a moment mid-walk and touched again, and touched when he has long collapsed onto the
   // ground: each time he must gather himself, get up and walk on.
   Figures lateTouch, retouch, getUp;
+  // With rivalTrials: walking as a rival well ahead of the player (tilt multiplier 0.5).
+  bool rival = false;
+  Figures ahead;
   float driftLeft = 0, driftRight = 0, driftWideLeft = 0, driftWideRight = 0;
   // A full drag up and down for as long as the flat trials.
   Figures upFull, downFull;
@@ -131,6 +140,30 @@ std::vector<Param> DriveParams() {
   };
 }
 
+// The pivot-gait walkers scale their leg gains down by the lean share every step, so their gains
+// sit well above the default walker's; their gait is searched over its own settings.
+std::vector<Param> PivotParams(const std::string& type) {
+  std::vector<Param> params = {
+      {"hipsPid.kp", 500, 10000},  {"hipsPid.kd", 5, 300},        {"thighPid.kp", 1000, 40000},
+      {"thighPid.kd", 10, 800},    {"shinPid.kp", 500, 30000},    {"shinPid.kd", 5, 500},
+      {"baseTiltXAngle", 0, 25},   {"tiltXAngleMax", 8, 45},      {"relaxSpeed", 0.4f, 3},
+      {"effectiveLegLengthRatio", 0.8f, 1.0f, true},              {"liftRatio", 0.4f, 0.95f, true},
+      {"kick", 0.1f, 20},
+  };
+  std::vector<Param> gait;
+  if (type == "ManDefaultCtrl11")
+    gait = {{"liftZOffset", -0.2f, 0.5f, true}, {"footGoalUpdateSpeed", 2, 60}, {"pivotSwitchThreshold", 0, 1},
+            {"maxDyInStride", 0.01f, 0.5f}};
+  else
+    gait = {{"liftZ", -0.2f, 0.6f, true},          {"suspension", 0, 4},
+            {"suspensionVelocityDecay", 0, 3},     {"suspensionVelocityFactor", -20, 0, true},
+            {"timeRaiseFactor", 0, 0.5f},          {"pivotScoreVelocityFactor", 0, 2},
+            {"switchScoreThreshold", 0, 0.1f},     {"landAngleBlend", 0, 1, true},
+            {"landFactorThreshold", 0.5f, 0.999f, true}};
+  params.insert(params.end(), gait.begin(), gait.end());
+  return params;
+}
+
 std::vector<Param> Params(bool groundScore, bool hasThrust) {
   std::vector<Param> params = DriveParams();
   if (hasThrust) {
@@ -159,7 +192,10 @@ std::vector<Param> Params(bool groundScore, bool hasThrust) {
 }
 
 // The drag gains only matter, and are only searched, when the steering trials are scored.
-std::vector<Param> SteeringParams() { return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}}; }
+std::vector<Param> SteeringParams(bool pivot) {
+  if (pivot) return {{"inputSensitivityY", 2, 60}, {"inputSensitivityX", 10, 90}};
+  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}};
+}
 
 Figures Summarise(const std::vector<ManBench::Report>& reports) {
   Figures f;
@@ -238,6 +274,11 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // Dragged half the screen sideways, he is out of a blade's way within the dodge's time on every start.
     score += steady(e.dodgeLeft) + steady(e.dodgeRight) + 5 * Mathf::Clamp(e.dodge, 0.0f, kDodgeTarget) +
              5 * Mathf::Clamp(e.dodgeMin, 0.0f, kDodgeTarget);
+    // A rival ahead of the player leans less and walks slower (at most 0.6 of his held pace counts in
+    // full), so that the player catches up with him, but walks: he must not sink into a squat.
+    if (e.rival)
+      score += steady(e.ahead) + 2 * std::fmin(e.ahead.minDistance, 6.0f) -
+               3 * std::fmax(0.0f, e.ahead.meanDistance - 0.6f * e.flat.meanDistance * 10 / seconds);
   }
   return score;
 }
@@ -259,6 +300,7 @@ struct TrialKind {
   float pressSpread = 0;
   // When the drag begins (held without a drag until then); the sideways distance is counted from it.
   float dragAt = 0;
+  float tiltMultiplier = 1;
 };
 
 // Below this kinetic energy a limp man counts as lying still.
@@ -293,6 +335,7 @@ std::vector<TrialKind> TrialKinds(const Config& cfg, bool steering) {
       dodge.dragAt = kDodgeAt;
       kinds.push_back(dodge);
     }
+    if (cfg.rivalTrials) kinds.push_back({0, {}, 10, -1, 1, 0, -1, 0, 0, 0.5f});
   }
   return kinds;
 }
@@ -312,6 +355,7 @@ ManBench::Options TrialOptions(const Config& cfg, const std::shared_ptr<const Te
 ManBench::Report RunTrial(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s,
                           const TrialKind& kind, int seed) {
   ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + seed + 1, kind.slope));
+  if (kind.tiltMultiplier * cfg.tiltMultiplier != 1) bench.GetWalker()->SetTiltMultiplier(kind.tiltMultiplier * cfg.tiltMultiplier);
   float press = kind.pressAt + kind.pressSpread * (float)(seed % 5) / 4;
   ManBench::Script script{{{press, true, kind.dragAt > 0 ? Vector2() : kind.drag}}};
   if (kind.releaseAt >= 0) script.keys.push_back({kind.releaseAt, false, {}});
@@ -427,6 +471,8 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
         e.dodge += toward / (2 * n);
         e.dodgeMin = std::fmin(e.dodgeMin, toward);
       }
+    e.rival = cfg.rivalTrials;
+    if (e.rival) e.ahead = Summarise(group(15));
   }
   e.score = Score(e, cfg.seconds, cfg.gaitWeight);
   return e;
@@ -592,6 +638,9 @@ void Print(const char* label, const Evaluation& e) {
                 kGetUpAt, e.getUp.meanDistance, e.getUp.minDistance, e.upFull.meanDistance, e.upFull.minDistance,
                 e.upFull.falls, e.downFull.meanDistance, e.downFull.minDistance, e.downFull.falls, kDodgeSeconds,
                 e.dodge, e.dodgeMin, e.dodgeLeft.falls + e.dodgeRight.falls);
+  if (e.rival)
+    std::printf("           ahead of the player (tilt multiplier 0.5): dist %5.2f (min %5.2f) falls %d low hips %4.2f\n",
+                e.ahead.meanDistance, e.ahead.minDistance, e.ahead.falls, e.ahead.lowHips);
   std::fflush(stdout);
 }
 
@@ -624,6 +673,7 @@ struct Controller {
   std::string type;
   bool groundScore = false;
   bool hasThrust = true;
+  bool pivot = false;
 };
 
 // The template's settings with the --set changes applied.
@@ -631,13 +681,21 @@ Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& 
   ManBench::Options o;
   o.manTemplate = tpl;
   ManBench probe(o);
+  ManTenParts* walker = probe.GetWalker();
   ManDefault* man = probe.GetMan();
-  // The pivot-gait walkers have settings of another shape; their starting sets are made and
-  // sampled by make_default_man.py and random_search.py --controller.
-  if (!man) throw std::runtime_error("gaittuner: the man's controller is not one the tuner can search");
   FieldWriter w;
-  controller.type = man->TypeName();
-  if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man)) {
+  controller.type = walker->TypeName();
+  if (auto* pivot11 = dynamic_cast<ManDefaultCtrl11*>(walker)) {
+    controller.pivot = true;
+    controller.hasThrust = false;
+    pivot11->settings.Fields(w);
+  } else if (auto* pivot25 = dynamic_cast<ManDefaultCtrl25*>(walker)) {
+    controller.pivot = true;
+    controller.hasThrust = false;
+    pivot25->settings.Fields(w);
+  } else if (!man) {
+    throw std::runtime_error("gaittuner: the man's controller is not one the tuner can search");
+  } else if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man)) {
     controller.groundScore = true;
     controller.hasThrust = controller.type != "ManDefaultCtrl7";
     family->settings.Fields(w);
@@ -675,6 +733,7 @@ int main(int argc, char** argv) {
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--params")) cfg.only = "," + std::string(argv[++i]) + ",";
+    else if (arg("--tilt-multiplier")) cfg.tiltMultiplier = (float)std::atof(argv[++i]);
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
       cfg.overrides.push_back({kv.substr(0, kv.find('=')), (float)std::atof(kv.c_str() + kv.find('=') + 1)});
@@ -690,6 +749,8 @@ int main(int argc, char** argv) {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--params A,B,...] [--gait-weight K]"
                   " [--man FILE]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
+                  " [--tilt-multiplier X]"
                   " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
@@ -707,10 +768,13 @@ int main(int argc, char** argv) {
   }
   Controller controller;
   Settings base = BaseSettings(cfg, tpl, controller);
+  cfg.rivalTrials = controller.pivot;
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));
-    ManDefault* man = bench.GetMan();
+    ManTenParts* man = bench.GetWalker();
+    if (cfg.tiltMultiplier != 1) man->SetTiltMultiplier(cfg.tiltMultiplier);
+    auto* pivot = dynamic_cast<ManPivotWalker*>(man);
     if (cfg.parts)
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
         Vector3 in = p->Body()->InertiaTensor();
@@ -749,6 +813,19 @@ int main(int argc, char** argv) {
                     "thrust %6.1f\n",
                     bench.Time(), h.x, h.y, h.z, up.x, up.y, up.z, kneeL, kneeR, man->LandedL() ? 'L' : '-',
                     man->LandedR() ? 'R' : '-', man->ForceFactor(), man->LastThrust().Magnitude());
+        if (pivot) {
+          // Where each foot stands relative to its hip (depth, forward) and which one is the pivot.
+          float yL, zL, yR, zR;
+          Vector3 hZ = Vector3(man->hips->GetNode()->Forward().x, 0, man->hips->GetNode()->Forward().z).Normalized();
+          Man::CalcFootYz(yL, zL, *man->thighL, *man->footL, Vector3::down(), hZ);
+          Man::CalcFootYz(yR, zR, *man->thighR, *man->footR, Vector3::down(), hZ);
+          Vector2 gL = pivot->FootGoalL(), gR = pivot->FootGoalR();
+          std::printf("        pivot %c feet L (%5.2f %5.2f) R (%5.2f %5.2f) goals L (%5.2f %5.2f) R (%5.2f %5.2f) "
+                      "land %4.2f %4.2f foot heights %5.2f %5.2f hips v %5.2f\n",
+                      pivot->PivotIsL() ? 'L' : 'R', yL, zL, yR, zR, gL.x, gL.y, gR.x, gR.y, pivot->LandFactorL(),
+                      pivot->LandFactorR(), man->footL->Position().y, man->footR->Position().y,
+                      Vector3::Dot(man->CenterVelocity(), hZ));
+        }
       }
     }
     std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
@@ -764,12 +841,14 @@ int main(int argc, char** argv) {
   Print("base", bestEval);
 
   std::mt19937 rng(cfg.searchSeed);
-  std::vector<Param> params = Params(controller.groundScore, controller.hasThrust);
+  std::vector<Param> params =
+      controller.pivot ? PivotParams(controller.type) : Params(controller.groundScore, controller.hasThrust);
   if (steering)
     for (const Param& p : SteeringParams()) params.push_back(p);
   if (!cfg.only.empty())
     std::erase_if(params, [&](const Param& p) { return cfg.only.find("," + std::string(p.name) + ",") == std::string::npos; });
   if (params.empty()) throw std::runtime_error("gaittuner: --params names no setting the tuner searches");
+    for (const Param& p : SteeringParams(controller.pivot)) params.push_back(p);
   for (int it = 0; it < cfg.search; ++it) {
     Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);

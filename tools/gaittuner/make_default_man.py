@@ -103,13 +103,31 @@ CONTROLLER_SETTINGS = {
                              forearmOffsetYDrag=vec(0.5, 0.4, -0.1), footGoalUpdateSpeed=16, pivotSwitchThreshold=0.3,
                              liftZOffset=0.1, maxDyInStride=0.1, maxDyInStrideTimeFactor=0, backMovePrevention=0,
                              lampFullScale=0.2),
-    "ManDefaultCtrl25": dict(PIVOT_COMMON, sitOnRelease=False, kneeAsAncle=False, baseTiltXAngle=10,
-                             tiltXAngleMin=0, tiltXAngleMax=20, tiltZSmoothing=3.4028234663852886e38, minLegLengthRatio=0.4,
-                             forearmOffset=vec(0.5, -0.1, 0.2), forearmOffsetYDrag=vec(0.4, 0.7, 0.1),
-                             downhillAdjust=False, suspension=0, suspensionVelocityDecay=0.5,
-                             suspensionVelocityFactor=0, pivotScoreVelocityFactor=1, liftZ=0.1,
-                             emergencyHipsAngle=165, timeRaiseFactor=0, tiltZAxisBlend=0.75, landAngleBlend=0,
-                             switchScoreThreshold=0, footCenterEstimation=False, justDownYOffset=0,
+    # Tuned on the Samurai's body (random_search.py --controller ManDefaultCtrl25 --gains, then gaittuner
+    # --search with and without --scenarios): 33.8 units in 20 s on flat ground and 27.9 on the slope,
+    # no falls under any drag, at rest within 3.5 s of letting go; a drag up does not speed him up as
+    # it does on ManDefaultCtrl11 (31 units against 52). He still walks on that one:
+    # this walker's push does not weaken with the lean, so as a rival ahead of the player (tilt
+    # multiplier below 1) he neither falls back behind him, where his sword reaches the player, nor
+    # keeps his legs (at half the lean they soften into a squat).
+    # The pivot score weighs the feet's speed lightly: with a weight near 1 the speed that the new
+    # goals give the feet handed the pivot over on every step and he bounded along on chattering legs.
+    # The standing leg's depth goal follows its own depth, so the suspension and a strong time raise
+    # hold him up; a land threshold of 0.8 keeps a standing foot standing through one missed contact
+    # report instead of sending its goal forward under him. He swings his foot low (liftRatio 0.94),
+    # and his side lean only turns him (tiltZAxisBlend 1: a roll threw him over when dragged left).
+    "ManDefaultCtrl25": dict(PIVOT_COMMON, sitOnRelease=False, kneeAsAncle=False, baseTiltXAngle=5.4514,
+                             tiltXAngleMin=0, tiltXAngleMax=23.514, tiltZSmoothing=3.4028234663852886e38,
+                             hipsPid={"kp": 2182.8, "ki": 0.0, "kd": 49.94},
+                             thighPid={"kp": 4650.8, "ki": 1.66, "kd": 81.038},
+                             shinPid={"kp": 10738.0, "ki": 4.35, "kd": 31.643},
+                             effectiveLegLengthRatio=0.87128, minLegLengthRatio=0.4, relaxSpeed=0.91912,
+                             liftRatio=0.94202, landFactorThreshold=0.7985, forearmOffset=vec(0.5, -0.1, 0.2),
+                             forearmOffsetYDrag=vec(0.4, 0.7, 0.1), kick=20.0, downhillAdjust=False,
+                             suspension=1.441, suspensionVelocityDecay=2.4566, suspensionVelocityFactor=-5.9323,
+                             pivotScoreVelocityFactor=0.006792, liftZ=0.1081, emergencyHipsAngle=165,
+                             timeRaiseFactor=0.20149, tiltZAxisBlend=1.0, landAngleBlend=0.34196,
+                             switchScoreThreshold=0.015887, footCenterEstimation=False, justDownYOffset=0,
                              justDownPidBoost=0, justDownFactorDecay=4),
 }
 

@@ -5,7 +5,7 @@ them), scores every sample with the tuner on flat ground and the slope, and prin
 as --set arguments, ready for a hill climb (gaittuner --search N --set ...). The hill climb alone
 stays in the basin it starts from; this looks at other basins. A man on a pivot-gait controller
 (--controller ManDefaultCtrl11 or ManDefaultCtrl25, with --man his file) is sampled over that
-controller's settings and gains; the best sample is the result (the tuner does not climb for him).
+controller's settings and gains, and climbed from like any other (gaittuner --man FILE --search N).
 
     tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
 """
@@ -55,19 +55,34 @@ CONTROLLER_RANGES = {
         "liftRatio": (0.5, 0.9), "kick": (0.5, 6), "liftZOffset": (-0.1, 0.4), "footGoalUpdateSpeed": (4, 40),
         "pivotSwitchThreshold": (0, 0.5), "maxDyInStride": (0.02, 0.3),
     },
+    # The pivot score adds a foot's forward speed (units/s) to a squared distance (units²): a factor
+    # near 1 lets the speed the new goals give the feet hand the pivot over every step, and both
+    # legs chatter. The standing leg's depth goal follows its own depth, so only the suspension and
+    # the time raise hold him up; one missed contact report below the land threshold sends the
+    # standing foot's goal forward under the mass centre.
     "ManDefaultCtrl25": {
         "baseTiltXAngle": (3, 20), "tiltXAngleMax": (10, 45), "effectiveLegLengthRatio": (0.85, 0.98),
-        "liftRatio": (0.5, 0.9), "kick": (0.5, 6), "liftZ": (-0.1, 0.4), "suspension": (0, 2),
-        "suspensionVelocityDecay": (0, 2), "timeRaiseFactor": (0, 0.1), "pivotScoreVelocityFactor": (0, 1),
-        "switchScoreThreshold": (0, 0.05),
+        "liftRatio": (0.4, 0.9), "kick": (1, 200, "log"), "liftZ": (-0.1, 0.4), "suspension": (0, 6),
+        "suspensionVelocityDecay": (0, 2), "timeRaiseFactor": (0, 0.2), "pivotScoreVelocityFactor": (0.001, 1, "log"),
+        "switchScoreThreshold": (0, 0.05), "landFactorThreshold": (0.6, 0.999),
+        "suspensionVelocityFactor": (-2000, -1, "log"),
     },
 }
 
 LINE = re.compile(r"^best\s+score\s+(-?[\d.]+) \| flat (.*) \| slope (.*)$")
 
 
+def sample(rng, lo, hi, scale="linear"):
+    """Uniform, or log-uniform for a range marked "log" (a negative range by its magnitude)."""
+    if scale != "log":
+        return rng.uniform(lo, hi)
+    sign = -1 if hi < 0 else 1
+    a, b = sorted((abs(lo), abs(hi)))
+    return sign * math.exp(rng.uniform(math.log(a), math.log(b)))
+
+
 def run(exe, sets, args):
-    cmd = [exe, "--seeds", str(args.seeds), "--gait-weight", str(args.gait_weight)]
+    cmd = [exe, "--seeds", str(args.seeds), "--gait-weight", str(args.gait_weight), "--threads", str(args.threads)]
     if args.man:
         cmd += ["--man", args.man]
     for name, value in sets.items():
@@ -87,6 +102,7 @@ def main():
     parser.add_argument("--seeds", type=int, default=8)
     parser.add_argument("--gait-weight", type=float, default=2)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--threads", type=int, default=4, help="trials run side by side")
     parser.add_argument("--gains", action="store_true", help="sample the PID gains too")
     parser.add_argument("--man", help="a man template file to try (gaittuner --man)")
     parser.add_argument("--controller", choices=sorted(CONTROLLER_RANGES), help="the man's pivot-gait controller")
@@ -98,7 +114,7 @@ def main():
     if args.controller:
         ranges, gains = CONTROLLER_RANGES[args.controller], PIVOT_GAINS
     for i in range(args.samples):
-        sets = {k: rng.uniform(lo, hi) for k, (lo, hi) in ranges.items()}
+        sets = {k: sample(rng, *r) for k, r in ranges.items()}
         if args.gains:
             sets.update({k: math.exp(rng.uniform(math.log(lo), math.log(hi))) for k, (lo, hi) in gains.items()})
         score, flat, slope = run(args.exe, sets, args)

@@ -169,6 +169,8 @@ void ManPivotWalker::DriveLegs(float yL, float zL, float yR, float zR, float hip
                                float emergencyHipsAngle, bool kneeAsAncle, float deltaTime) {
   float l = thighLength + shinLength;
   Vector3 hZ = HipsForwardH();
+  footGoalL = {yL, zL};
+  footGoalR = {yR, zR};
   UpdateLeg(yL, zL, l, thighLength, shinLength, *lowerLegL, *thighL, *hips, *hips->GetNode(), forceFactor, deltaTime,
             Vector3::down(), hZ, *shinLPid, *thighLPid, hipsAngleGoal, effortDistance, emergencyHipsAngle,
             kneeAsAncle);

@@ -5,6 +5,7 @@
 // slides with the lean, and the rival's wrapper can hold the lean down with a tilt multiplier.
 #include <optional>
 
+#include "engine/Vector2.h"
 #include "framework/PidController1.h"
 #include "framework/PidController3.h"
 #include "framework/PidControllerRotation.h"
@@ -29,6 +30,11 @@ class ManPivotWalker : public ManTenParts {
   // The leg drives' working gains (both legs share them).
   const Velbo::PidSettings& ThighGains() const { return thighPidSettings; }
   const Velbo::PidSettings& ShinGains() const { return shinPidSettings; }
+  // The foot goals (depth, forward) last handed to the leg drives, and the feet's land factors.
+  Vector2 FootGoalL() const { return footGoalL; }
+  Vector2 FootGoalR() const { return footGoalR; }
+  float LandFactorL() const { return landNormalL.Magnitude(); }
+  float LandFactorR() const { return landNormalR.Magnitude(); }
 
   // --- the gait's pure parts ---
   // The lean pulled towards its lower bound by the tilt multiplier (clamped to [0, 1]).
@@ -97,4 +103,5 @@ class ManPivotWalker : public ManTenParts {
   float tiltMultiplier = 1;
   bool onceLanded = false;
   Quaternion hipsGoal;
+  Vector2 footGoalL, footGoalR;
 };

@@ -1,5 +1,5 @@
 // The sprung walker: the press boost's life, his landing clock at twice the real rate, squatting
-// instead of going limp, and the estimated ground point.
+// instead of going limp, the estimated ground point, and the armed man walking on it.
 #include <gtest/gtest.h>
 
 #include "engine/physics/ArticulationBody.h"
@@ -77,4 +77,50 @@ TEST(ManDefaultCtrl25Test, SuspensionLengthensTheStandingLegAndNeverByTheHipsSpe
   EXPECT_LT(ManDefaultCtrl25::SuspendedDepth(s, 0.9f, 0.9f, 1, 1, 0, 0.02f), 0.9f);
   s.timeRaiseFactor = 0.1f;
   EXPECT_NEAR(ManDefaultCtrl25::SuspendedDepth(s, 0.9f, 0.9f, 1, 0, 1, 0.02f), 1.0f, 1e-6f);
+}
+
+// A tuned set walks: one leg stands at a time and hands over at a walking rate, a foot always down.
+// A pivot that changes on every step leaves both legs chattering and him bounding along.
+TEST(ManDefaultCtrl25Test, TunedWalkerStandsOnOneLegAtATime) {
+  Json tuned = {{"hipsPid", {{"kp", 2182.8}, {"ki", 0}, {"kd", 49.94}}},
+                {"thighPid", {{"kp", 4650.8}, {"ki", 1.66}, {"kd", 81.038}}},
+                {"shinPid", {{"kp", 10738}, {"ki", 4.35}, {"kd", 31.643}}},
+                {"headPid", {{"kp", 1.5896}, {"ki", 0}, {"kd", 1.04}}},
+                {"forearmPid", {{"kp", 14.522}, {"ki", 0}, {"kd", 1.5}}},
+                {"baseTiltXAngle", 5.4514},
+                {"tiltXAngleMax", 23.514},
+                {"effectiveLegLengthRatio", 0.87128},
+                {"relaxSpeed", 0.91912},
+                {"tenseSpeed", 4},
+                {"liftRatio", 0.94202},
+                {"landFactorThreshold", 0.7985},
+                {"kick", 20},
+                {"suspension", 1.441},
+                {"suspensionVelocityDecay", 2.4566},
+                {"suspensionVelocityFactor", -5.9323},
+                {"pivotScoreVelocityFactor", 0.006792},
+                {"liftZ", 0.1081},
+                {"timeRaiseFactor", 0.20149},
+                {"tiltZAxisBlend", 1},
+                {"landAngleBlend", 0.34196},
+                {"switchScoreThreshold", 0.015887}};
+  PivotWalkerBench<ManDefaultCtrl25> b(PivotWalkerTemplate("ManDefaultCtrl25", tuned));
+  ASSERT_NE(b.man, nullptr);
+  int switches = 0;
+  const int steps = 200;
+  for (int i = 0; i < steps; ++i) {
+    bool pivotIsL = b.man->PivotIsL();
+    b.bench.Step(true, {});
+    switches += b.man->PivotIsL() != pivotIsL;
+  }
+  ManBench::Report r = b.bench.CurrentReport();
+  float perSecond = switches / (steps * ManBench::kStep);
+  EXPECT_GT(perSecond, 1.0f);
+  EXPECT_LT(perSecond, 8.0f);
+  EXPECT_LT(r.flightShare, 0.15f);
+  EXPECT_GT(r.distanceForward, 3.0f);
+  EXPECT_GT(r.minHipsHeightRatio, 0.6f);
+  EXPECT_FALSE(r.fell);
+  EXPECT_EQ(r.energyResets, 0);
+  EXPECT_LT(r.maxBodySpeed, 20);
 }
