@@ -844,11 +844,10 @@ int main(int argc, char** argv) {
   std::vector<Param> params =
       controller.pivot ? PivotParams(controller.type) : Params(controller.groundScore, controller.hasThrust);
   if (steering)
-    for (const Param& p : SteeringParams()) params.push_back(p);
+    for (const Param& p : SteeringParams(controller.pivot)) params.push_back(p);
   if (!cfg.only.empty())
     std::erase_if(params, [&](const Param& p) { return cfg.only.find("," + std::string(p.name) + ",") == std::string::npos; });
   if (params.empty()) throw std::runtime_error("gaittuner: --params names no setting the tuner searches");
-    for (const Param& p : SteeringParams(controller.pivot)) params.push_back(p);
   for (int it = 0; it < cfg.search; ++it) {
     Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);
