@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""The web build in a real browser: headless Chromium (SwiftShader's WebGL2) driven over the
+DevTools protocol. Serves build/web with scripts/web-serve.py, opens the page, waits for the first
+frames, holds a finger (with a drag to steer) until the first level is cleared, checks that the
+man walked, that the audio context runs after the touch and that a screenshot is taken, then
+reloads the page and checks that the progress was kept in the browser's storage.
+
+usage: browser_test.py [--size WxH] [--out DIR] [--web DIR]
+Exits 77 (skipped) when chromium, python3-websocket or a web build is missing.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+SKIP = 77
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout, interval=0.1):
+    """Calls probe until it returns a true value; that value, or Failure after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Page:
+    """One page of a headless Chromium, spoken to over the DevTools protocol."""
+
+    def __init__(self, width, height):
+        import websocket
+
+        self.profile = tempfile.mkdtemp(prefix="tw-chromium-")
+        self.browser = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+             "--enable-unsafe-swiftshader", "--no-first-run", "--no-default-browser-check",
+             f"--window-size={width},{height}", "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
+             f"--user-data-dir={self.profile}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        wait_for("chromium's DevTools port", lambda: os.path.exists(port_file) and open(port_file).read().strip(), 30)
+        port = open(port_file).read().split()[0]
+        targets = wait_for("a page", lambda: [t for t in self.targets(port) if t["type"] == "page"], 10)
+        self.socket = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=30)
+        self.next_id = 0
+        self.console = []
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=True)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+
+    @staticmethod
+    def targets(port):
+        try:
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=5) as r:
+                return json.load(r)
+        except OSError:
+            return []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                check("error" not in message, f"{method}: {message.get('error')}")
+                return message.get("result", {})
+            if message.get("method") == "Runtime.consoleAPICalled":
+                args = message["params"]["args"]
+                self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        check("exceptionDetails" not in result, f"{expression}: {result.get('exceptionDetails')}")
+        return result["result"].get("value")
+
+    def state(self):
+        """The game's state (window.tensewalkState()), or None before the game has published it."""
+        return self.evaluate("typeof tensewalkState === 'function' ? tensewalkState() : null")
+
+    def touch(self, kind, x=0, y=0):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 0}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.browser.terminate()
+            try:
+                self.browser.wait(10)
+            except subprocess.TimeoutExpired:
+                self.browser.kill()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def load(page, url):
+    """Opens url and waits for the game's frames; the seconds to its first frame."""
+    start = time.monotonic()
+    page.call("Page.navigate", url=url)
+    wait_for("the first frame", lambda: (page.state() or {}).get("frame", 0) >= 1, 60, 0.02)
+    loaded = time.monotonic() - start
+    wait_for("the first level", lambda: (page.state() or {}).get("report", {}).get("levels_started", 0) >= 1, 30)
+    return loaded
+
+
+def play_first_level(page, width, height, walking_shot):
+    """Holds a finger, leaning a little left and right, until the level is cleared; the figures.
+    A screenshot of the man walking is saved as walking_shot once he is a third of the way."""
+    x, y = width / 2, height * 0.6
+    before = page.state()
+    page.touch("touchStart", x, y)
+    touched = page.state()
+    samples = []
+    lean = [0, -0.04, 0, 0.04]
+    start = time.monotonic()
+    while True:
+        state = page.state()
+        samples.append((time.monotonic() - start, state["frame"], state["progress"]))
+        if state["savedLevel"] > before["savedLevel"]:
+            break
+        if walking_shot and state["progress"] > 0.33:
+            page.screenshot(walking_shot)
+            walking_shot = None
+        check(time.monotonic() - start < 60, f"the level was not cleared in 60 s of holding: {state}")
+        # A slow drag to steer: a few per cent of the screen each way, then back.
+        phase = int((time.monotonic() - start) / 1.5) % len(lean)
+        page.touch("touchMove", x + lean[phase] * width, y)
+        time.sleep(0.1)
+    page.touch("touchEnd")
+    held = samples[-1][0]
+    frames = samples[-1][1] - samples[0][1]
+    walked = max(p for _, _, p in samples[: max(2, len(samples) // 2)])
+    return {"before": before, "touched": touched, "cleared": state, "held_seconds": held,
+            "fps": frames / held if held > 0 else 0, "progress_half_way": walked}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--size", default="720x1280")
+    parser.add_argument("--out", default=".")
+    parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
+    args = parser.parse_args()
+    width, height = (int(v) for v in args.size.split("x"))
+
+    if not shutil.which("chromium"):
+        skip("chromium is not installed (scripts/web.sh installs it)")
+    try:
+        import websocket  # noqa: F401
+    except ImportError:
+        skip("python3-websocket is not installed (scripts/web.sh installs it)")
+    if not os.path.isfile(os.path.join(args.web, "index.html")):
+        skip(f"no web build in {args.web} (build it with scripts/web.sh)")
+
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web-serve.py"), "--port", "0",
+                               "--dir", args.web], stdout=subprocess.PIPE, text=True)
+    page = None
+    try:
+        line = server.stdout.readline()
+        check("http://127.0.0.1:" in line, f"the server printed no address: {line!r}")
+        url = line.split(" at ")[-1].strip()
+        page = Page(width, height)
+
+        loaded = load(page, url)
+        audio_before = page.state()["audio"]
+        walking = os.path.join(args.out, f"browser-{width}x{height}-walking.png")
+        result = play_first_level(page, width, height, walking)
+        check(result["progress_half_way"] > 0.05, f"the man did not walk under the held finger: {result}")
+        wait_for("the audio context to run after the touch", lambda: page.state()["audio"] == "running", 5)
+        shot = os.path.join(args.out, f"browser-{width}x{height}.png")
+        page.screenshot(shot)
+        check(os.path.getsize(shot) > 10000 and os.path.getsize(walking) > 10000, "a screenshot is empty")
+
+        cleared = result["cleared"]
+        time.sleep(0.5)
+        wait_for("the storage to be written", lambda: not page.state()["storageBusy"], 10)
+        reloaded = load(page, url)
+        kept = page.state()
+        check(kept["savedLevel"] == cleared["savedLevel"] and kept["level"] == cleared["savedLevel"],
+              f"the progress was not kept over a reload: before {cleared}, after {kept}")
+        check(kept["money"] == cleared["money"], f"the money was not kept: {cleared['money']} then {kept['money']}")
+
+        report = cleared["report"]
+        touch_time = result["touched"]["time"]
+        print(f"page {width}x{height}: first frame {loaded:.2f} s after navigation ({reloaded:.2f} s on reload)")
+        print(f"audio: {audio_before} before the touch, running after it")
+        print(f"level 0 cleared after {result['held_seconds']:.1f} s of holding at {result['fps']:.1f} frames/s; "
+              f"game time {touch_time:.3f} s at the touch, first clear at {report['first_clear_seconds']:.3f} s "
+              f"({report['first_clear_seconds'] - touch_time:.3f} s after it, {report['fixed_steps']} fixed steps)")
+        print(f"kept over the reload: level {kept['savedLevel']}, money {kept['money']}; screenshot {shot}")
+        print("1 passed, 0 failed")
+        return 0
+    except Failure as e:
+        print(f"FAILED: {e}")
+        if page:
+            print("\n".join(page.console[-20:]))
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        if page:
+            page.close()
+        server.terminate()
+        server.wait(10)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
