@@ -3,7 +3,9 @@
 DevTools protocol. Serves build/web with scripts/web-serve.py, opens the page, waits for the first
 frames, holds a finger (with a drag to steer) until the first level is cleared, checks that the
 man walked, that the audio context runs after the touch and that a screenshot is taken, then
-reloads the page and checks that the progress was kept in the browser's storage.
+reloads the page and checks that the progress was kept in the browser's storage. Last, plays a
+scripted walk through level 0 on the virtual clock in the page and prints its clear time beside
+the desktop build's.
 
 usage: browser_test.py [--size WxH] [--out DIR] [--web DIR]
 Exits 77 (skipped) when chromium, python3-websocket or a web build is missing.
@@ -165,6 +167,33 @@ def play_first_level(page, width, height, walking_shot):
             "fps": frames / held if held > 0 else 0, "progress_half_way": walked}
 
 
+# The same scripted level on the virtual clock in the page and on the desktop: the engine's fixed
+# step makes each run repeat exactly; this shows how far the two builds' arithmetic agrees.
+SCRIPTED = ["--headless", "--level", "0", "--input", "assets/Test/Input/walk-forward.json", "--frames", "1500",
+            "--report"]
+
+
+def scripted_level_in_page(page, url):
+    """The report of SCRIPTED run in the page (it blocks the page while it runs)."""
+    args = SCRIPTED[:4] + ["/" + SCRIPTED[4]] + SCRIPTED[5:] + ["/report.json"]
+    page.call("Page.navigate", url=url + "?" + "&".join("arg=" + a for a in args))
+    read = "(function() { try { return FS.readFile('/report.json', {encoding: 'utf8'}); } catch (e) { return null; } })()"
+    return json.loads(wait_for("the scripted level's report", lambda: page.evaluate(read), 120, 0.25))
+
+
+def scripted_level_on_desktop():
+    """The report of SCRIPTED run by the desktop build, or None when it is not built."""
+    exe = os.path.join(ROOT, "build", "release", "apps", "tensewalk", "tensewalk")
+    if not os.access(exe, os.X_OK):
+        return None
+    with tempfile.TemporaryDirectory() as d:
+        report = os.path.join(d, "report.json")
+        subprocess.run([exe] + SCRIPTED + [report, "--data-dir", d], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            return json.load(f)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--size", default="720x1280")
@@ -218,6 +247,15 @@ def main():
               f"game time {touch_time:.3f} s at the touch, first clear at {report['first_clear_seconds']:.3f} s "
               f"({report['first_clear_seconds'] - touch_time:.3f} s after it, {report['fixed_steps']} fixed steps)")
         print(f"kept over the reload: level {kept['savedLevel']}, money {kept['money']}; screenshot {shot}")
+
+        web = scripted_level_in_page(page, url)
+        check(web["levels_cleared"] >= 1, f"the scripted walk did not clear level 0 in the page: {web}")
+        desktop = scripted_level_on_desktop()
+        line = f"scripted level 0 on the virtual clock: first clear at {web['first_clear_seconds']:.2f} s in the page"
+        if desktop:
+            steps = round((web["first_clear_seconds"] - desktop["first_clear_seconds"]) / 0.02)
+            line += f", {desktop['first_clear_seconds']:.2f} s on the desktop ({steps:+d} fixed steps)"
+        print(line)
         print("1 passed, 0 failed")
         return 0
     except Failure as e:

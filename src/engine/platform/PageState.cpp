@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Time.h"
+#include "engine/input/Screen.h"
 #include "engine/platform/PersistentStorage.h"
 
 namespace {
@@ -35,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* PageStateJson() {
   Json state = Json::object();
   state["frame"] = Time::FrameCount();
   state["time"] = Time::UnscaledTime();
+  state["screen"] = {Screen::Width(), Screen::Height()};
   char audio[16] = "";
   AudioContextState(audio, sizeof audio);
   state["audio"] = audio;

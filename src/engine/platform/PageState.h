@@ -1,8 +1,8 @@
 #pragma once
 // A read-only look into the running game for the page it runs in (tests, tools driving the
 // browser): the page's window.tensewalkState() returns a JSON object with the frame count, the
-// game time, the audio context's state, whether the storage is being written, and the fields the
-// game adds. Elsewhere Publish keeps nothing.
+// game time, the screen's size in pixels, the audio context's state, whether the storage is
+// being written, and the fields the game adds. Elsewhere Publish keeps nothing.
 #include <functional>
 
 #include "engine/Serialization.h"
