@@ -7,7 +7,7 @@ reloads the page and checks that the progress was kept in the browser's storage.
 scripted walk through level 0 on the virtual clock in the page and prints its clear time beside
 the desktop build's.
 
-usage: browser_test.py [--size WxH] [--out DIR] [--web DIR]
+usage: browser_test.py [--size WxH] [--out DIR] [--web DIR]   (default size 360x640)
 Exits 77 (skipped) when chromium, python3-websocket or a web build is missing.
 """
 import argparse
@@ -154,7 +154,7 @@ def play_first_level(page, width, height, walking_shot):
         if walking_shot and state["progress"] > 0.33:
             page.screenshot(walking_shot)
             walking_shot = None
-        check(time.monotonic() - start < 60, f"the level was not cleared in 60 s of holding: {state}")
+        check(time.monotonic() - start < 90, f"the level was not cleared in 90 s of holding: {state}")
         # A slow drag to steer: a few per cent of the screen each way, then back.
         phase = int((time.monotonic() - start) / 1.5) % len(lean)
         page.touch("touchMove", x + lean[phase] * width, y)
@@ -196,7 +196,9 @@ def scripted_level_on_desktop():
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--size", default="720x1280")
+    # Small by default: SwiftShader draws on the processor, and a phone's full size costs it 4 to 10
+    # times the time per frame.
+    parser.add_argument("--size", default="360x640")
     parser.add_argument("--out", default=".")
     parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
     args = parser.parse_args()
@@ -221,6 +223,8 @@ def main():
         page = Page(width, height)
 
         loaded = load(page, url)
+        check(not [line for line in page.console if "Japanese text will not show" in line],
+              "the page has no Japanese font: " + "\n".join(page.console[-5:]))
         audio_before = page.state()["audio"]
         walking = os.path.join(args.out, f"browser-{width}x{height}-walking.png")
         result = play_first_level(page, width, height, walking)
@@ -230,9 +234,11 @@ def main():
         page.screenshot(shot)
         check(os.path.getsize(shot) > 10000 and os.path.getsize(walking) > 10000, "a screenshot is empty")
 
-        cleared = result["cleared"]
-        time.sleep(0.5)
+        # The game saves once the level's end has played out, before the next level begins.
+        started = result["cleared"]["report"]["levels_started"]
+        wait_for("the next level", lambda: page.state()["report"]["levels_started"] > started, 30)
         wait_for("the storage to be written", lambda: not page.state()["storageBusy"], 10)
+        cleared = page.state()
         reloaded = load(page, url)
         kept = page.state()
         check(kept["savedLevel"] == cleared["savedLevel"] and kept["level"] == cleared["savedLevel"],

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 
 namespace {
 std::function<void()> whenOpened;
@@ -19,8 +20,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void PersistentStorageOpened(int ok) {
   if (ready) ready();
 }
 
-// The folder becomes an IndexedDB-backed file system; a page being hidden or closed writes it
-// through as well, for the files that are appended to rather than saved (log, analytics).
+// A page being hidden (another app or tab, the screen locked) may never come back: like the
+// desktop game at exit, it saves the preferences changed since their last save, and writes the
+// folder through, for the files appended to rather than saved as well (log, analytics).
+extern "C" EMSCRIPTEN_KEEPALIVE void PersistentStoragePageHidden() {
+  Preferences::SaveShared();
+  PersistentStorage::Flush();
+}
+
+// The folder becomes an IndexedDB-backed file system, read back before the game starts.
 EM_JS(void, MountStoredFolder, (const char* folder), {
   var path = UTF8ToString(folder);
   var storage = Module.persistentStorage = { busy: false, again: false };
@@ -45,9 +53,9 @@ EM_JS(void, MountStoredFolder, (const char* folder), {
   FS.syncfs(true, function(error) {
     if (error) err('Storage: reading from IndexedDB failed: ' + error);
     document.addEventListener('visibilitychange', function() {
-      if (document.visibilityState === 'hidden') storage.flush();
+      if (document.visibilityState === 'hidden') _PersistentStoragePageHidden();
     });
-    window.addEventListener('pagehide', storage.flush);
+    window.addEventListener('pagehide', function() { _PersistentStoragePageHidden(); });
     _PersistentStorageOpened(error ? 0 : 1);
   });
 });
