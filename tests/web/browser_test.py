@@ -146,11 +146,18 @@ def play_first_level(page, width, height, walking_shot):
     samples = []
     lean = [0, -0.04, 0, 0.04]
     start = time.monotonic()
+    tries = before["report"]["levels_started"]
     while True:
         state = page.state()
         samples.append((time.monotonic() - start, state["frame"], state["progress"]))
         if state["savedLevel"] > before["savedLevel"]:
             break
+        # A man who fell starts the level again, which waits for a new press.
+        if state["report"]["levels_started"] > tries:
+            tries = state["report"]["levels_started"]
+            page.touch("touchEnd")
+            time.sleep(0.5)
+            page.touch("touchStart", x, y)
         if walking_shot and state["progress"] > 0.33:
             page.screenshot(walking_shot)
             walking_shot = None
@@ -164,6 +171,7 @@ def play_first_level(page, width, height, walking_shot):
     frames = samples[-1][1] - samples[0][1]
     walked = max(p for _, _, p in samples[: max(2, len(samples) // 2)])
     return {"before": before, "touched": touched, "cleared": state, "held_seconds": held,
+            "tries": tries - before["report"]["levels_started"] + 1,
             "fps": frames / held if held > 0 else 0, "progress_half_way": walked}
 
 
@@ -234,9 +242,25 @@ def main():
         page.screenshot(shot)
         check(os.path.getsize(shot) > 10000 and os.path.getsize(walking) > 10000, "a screenshot is empty")
 
-        # The game saves once the level's end has played out, before the next level begins.
+        # The game saves once the level's end has played out, before the next level begins. A slow
+        # run (over a minute of play) meets the interstitial advertisement's stand-in first: its
+        # Close button is at the top right.
         started = result["cleared"]["report"]["levels_started"]
-        wait_for("the next level", lambda: page.state()["report"]["levels_started"] > started, 30)
+
+        def next_level():
+            if page.state()["report"]["levels_started"] > started:
+                return True
+            page.touch("touchStart", width - 65, 45)
+            time.sleep(0.5)  # a press and a release seen in different frames
+            page.touch("touchEnd")
+            return False
+
+        time.sleep(3)
+        try:
+            wait_for("the next level", next_level, 30, 1.0)
+        except Failure:
+            page.screenshot(os.path.join(args.out, f"browser-{width}x{height}-stuck.png"))
+            raise
         wait_for("the storage to be written", lambda: not page.state()["storageBusy"], 10)
         cleared = page.state()
         reloaded = load(page, url)
@@ -249,7 +273,8 @@ def main():
         touch_time = result["touched"]["time"]
         print(f"page {width}x{height}: first frame {loaded:.2f} s after navigation ({reloaded:.2f} s on reload)")
         print(f"audio: {audio_before} before the touch, running after it")
-        print(f"level 0 cleared after {result['held_seconds']:.1f} s of holding at {result['fps']:.1f} frames/s; "
+        print(f"level 0 cleared at try {result['tries']} after {result['held_seconds']:.1f} s of holding at "
+              f"{result['fps']:.1f} frames/s; "
               f"game time {touch_time:.3f} s at the touch, first clear at {report['first_clear_seconds']:.3f} s "
               f"({report['first_clear_seconds'] - touch_time:.3f} s after it, {report['fixed_steps']} fixed steps)")
         print(f"kept over the reload: level {kept['savedLevel']}, money {kept['money']}; screenshot {shot}")
@@ -267,7 +292,7 @@ def main():
     except Failure as e:
         print(f"FAILED: {e}")
         if page:
-            print("\n".join(page.console[-20:]))
+            print("\n".join(line for line in page.console[-60:] if not line.startswith("\t")))
         print("0 passed, 1 failed")
         return 1
     finally:
