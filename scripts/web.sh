@@ -5,7 +5,8 @@
 # then compiles the game's own sources with em++.
 #   scripts/web.sh            build (as root, or with the packages already installed)
 #   scripts/web.sh --clean    forget the compiled libraries and the game's objects first
-# Serve with: cd build/web && python3 -m http.server --bind 127.0.0.1 8000
+# Serve with: scripts/web-serve.py (prints the address on 127.0.0.1). The browser test in tests/
+# uses Debian's chromium and python3-websocket, which this script installs as well.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +23,10 @@ mkdir -p "$src" "$lib" "$obj"
 need=()
 command -v em++ >/dev/null || need+=(emscripten)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
+command -v chromium >/dev/null || need+=(chromium)
+/usr/bin/python3 -c 'import fontTools' 2>/dev/null || need+=(python3-fonttools)
+/usr/bin/python3 -c 'import websocket' 2>/dev/null || need+=(python3-websocket)
+[[ -f /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf ]] || need+=(fonts-ipafont-gothic)
 if ((${#need[@]})); then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
@@ -135,13 +140,37 @@ if [[ ! -d "$sounds" ]]; then
   (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target sounds -j 3 >/dev/null)
 fi
 
+# --- fonts: reduced copies of IPA Gothic and IPA P Gothic -------------------------------------
+# The installed fonts are 6 MB each; the game needs the glyphs of its own texts (the sources and
+# assets hold them all), kana and the common punctuation for the body font, and Latin-1 with the
+# digit-group separators for the display font. Renamed and shipped with the licence, which asks
+# both of a modified copy.
+fonts="$out/fonts"
+ipa=/usr/share/fonts/opentype/ipafont-gothic
+mkdir -p "$fonts"
+mapfile -t texts < <(find "$root/src" "$root/apps" "$root/assets" -name '*.cpp' -o -name '*.h' -o -name '*.json' | sort)
+/usr/bin/python3 "$root/scripts/web-font.py" "$ipa/ipag.ttf" "$fonts/Gothic.ttf" "Tensewalk Gothic" \
+  20-7e,a0-ff,2010-2027,2030-203b,2190-2193,221e,3000-30ff,ff01-ff9f "${texts[@]}"
+/usr/bin/python3 "$root/scripts/web-font.py" "$ipa/ipagp.ttf" "$fonts/GothicP.ttf" "Tensewalk PGothic" 20-7e,a0-ff,2019,202f,221e
+cp /usr/share/doc/fonts-ipafont-gothic/copyright "$fonts/LICENSE.txt"
+cat > "$fonts/README.txt" <<'TXT'
+Gothic.ttf and GothicP.ttf are reduced copies of IPA Gothic (ipag.ttf) and IPA P Gothic
+(ipagp.ttf) 003.03, under the IPA Font License in LICENSE.txt: only the glyphs the game shows are
+kept, without hinting, and the fonts are renamed. To use the original fonts instead, put ipag.ttf
+and ipagp.ttf (Debian's fonts-ipafont-gothic) in their place under these names.
+TXT
+
 # --- link: the page, its script and wasm, and the assets packed for preloading ----------------
 echo "web: linking"
 export NODE_PATH=/usr/share/nodejs
 em++ "${opt[@]}" -fexceptions -mtail-call "$obj"/game/*.o "$lib"/libimgui.a "$lib"/libbullet.a "$lib"/libsdl2.a "$lib"/libstb.a \
-  -lopenal -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
+  -lopenal -lidbfs.js -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
   -sMINIFY_HTML=0 --shell-file "$root/scripts/web-shell.html" --preload-file "$root/assets@/assets" \
-  --preload-file "$sounds@/assets/Sounds" -o "$out/index.html"
+  --preload-file "$sounds@/assets/Sounds" --preload-file "$fonts@/assets/Fonts" -o "$out/index.html"
+total=0
 for f in "$out"/index.{html,js,wasm,data}; do
-  echo "web: $(basename "$f") $(stat -c%s "$f") bytes, $(gzip -9c "$f" | wc -c) gzipped"
+  gz=$(gzip -9c "$f" | wc -c)
+  total=$((total + gz))
+  echo "web: $(basename "$f") $(stat -c%s "$f") bytes, $gz gzipped"
 done
+echo "web: download $total bytes gzipped; serve with scripts/web-serve.py"

@@ -124,18 +124,6 @@ void Application::RunFrame() {
 
 long Application::Run(long maxFrames) {
   long frames = 0;
-#ifdef __EMSCRIPTEN__
-  if (!settings.headless) {
-    // The page draws and takes input only between frames, so the loop body becomes its
-    // animation-frame callback, at the display's rate; this never returns.
-    BrowserLoop::Run([this, maxFrames, frames]() mutable {
-      if (quitRequested || (maxFrames >= 0 && frames >= maxFrames)) return false;
-      RunFrame();
-      ++frames;
-      return true;
-    });
-  }
-#endif
   while (!quitRequested && (maxFrames < 0 || frames < maxFrames)) {
     double start = WallSeconds();
     RunFrame();
@@ -147,4 +135,24 @@ long Application::Run(long maxFrames) {
     }
   }
   return frames;
+}
+
+void Application::RunThen(long maxFrames, std::function<void()> finished) {
+#ifdef __EMSCRIPTEN__
+  if (!settings.headless) {
+    // The page draws and takes input only between frames, so the loop body becomes its
+    // animation-frame callback, at the display's rate.
+    BrowserLoop::Run(
+        [this, maxFrames, frames = 0L]() mutable {
+          if (quitRequested || (maxFrames >= 0 && frames >= maxFrames)) return false;
+          RunFrame();
+          ++frames;
+          return true;
+        },
+        std::move(finished));
+    return;
+  }
+#endif
+  Run(maxFrames);
+  if (finished) finished();
 }

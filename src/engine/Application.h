@@ -57,8 +57,12 @@ class Application {
   const Settings& GetSettings() const { return settings; }
 
   // Runs frames until Quit(), the input hook reports a quit, or maxFrames (when >= 0) have run;
-  // returns the number of frames run.
+  // returns the number of frames run. Blocks: a windowed run in the browser takes RunThen.
   long Run(long maxFrames = -1);
+  // Run, then `finished`. A windowed run in the browser returns at once instead: the frames run
+  // as the page's animation-frame callbacks and `finished` after the last one, so that whatever
+  // they use must outlive the caller.
+  void RunThen(long maxFrames, std::function<void()> finished);
   void RunFrame();
   void Quit() { quitRequested = true; }
   bool QuitRequested() const { return quitRequested; }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/PersistentStorage.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,6 +72,8 @@ bool AtomicFile::Commit(const fs::path& temporary, const fs::path& file, std::st
     ::fsync(dfd);
     ::close(dfd);
   }
+  // Where the folder is a mirror (the browser's storage), the new contents are written through.
+  PersistentStorage::Flush();
   return true;
 }
 

@@ -178,3 +178,23 @@ TEST(Application, ARootAddedDuringStartStartsInTheNextFrame) {
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.front(), "late.Start");
 }
+
+// RunThen calls its continuation once, after the last frame (on the desktop before it returns),
+// and a quit asked for during the frames ends them early just as Run does.
+TEST(Application, RunThenFinishesAfterTheLastFrame) {
+  for (bool quitEarly : {false, true}) {
+    Application app(Headless());
+    Counter counter;
+    app.AddRoot(&counter);
+    if (quitEarly) app.hooks.render = [&] {
+      if (counter.frames == 3) app.Quit();
+    };
+    int finished = 0, framesWhenFinished = -1;
+    app.RunThen(10, [&] {
+      ++finished;
+      framesWhenFinished = counter.frames;
+    });
+    EXPECT_EQ(finished, 1) << quitEarly;
+    EXPECT_EQ(framesWhenFinished, quitEarly ? 3 : 10);
+  }
+}

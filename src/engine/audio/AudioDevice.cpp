@@ -11,8 +11,35 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "engine/Log.h"
 #include "engine/audio/AudioClip.h"
+
+#ifdef __EMSCRIPTEN__
+// Browsers start an audio context suspended until the page is touched, clicked or typed on, and
+// count only some events as that gesture: a touch's end and a pointer's release, not its start.
+// So every such event resumes the contexts still suspended, until all of them run.
+EM_JS(void, ResumeAudioOnGesture, (), {
+  var events = ['touchend', 'pointerup', 'mousedown', 'click', 'keydown'];
+  function suspended() {
+    var list = [];
+    for (var id in AL.contexts) {
+      var audio = AL.contexts[id] && AL.contexts[id].audioCtx;
+      if (audio && audio.state === 'suspended') list.push(audio);
+    }
+    return list;
+  }
+  function resume() {
+    var list = suspended();
+    list.forEach(function(audio) { audio.resume(); });
+    if (list.length === 0) events.forEach(function(e) { window.removeEventListener(e, resume, true); });
+  }
+  events.forEach(function(e) { window.addEventListener(e, resume, true); });
+});
+#endif
 
 AudioDevice::AudioDevice(ALCdevice* device_, Kind kind_, int sampleRate_)
     : device(device_), kind(kind_), sampleRate(sampleRate_) {}
@@ -38,6 +65,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open() {
       alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
       auto result = std::unique_ptr<AudioDevice>(new AudioDevice(device, Kind::System, rate > 0 ? rate : 48000));
       result->context = context;
+#ifdef __EMSCRIPTEN__
+      ResumeAudioOnGesture();
+#endif
       Log::Info(std::string("Audio: playing through ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
       return result;
     }

@@ -7,9 +7,8 @@
 
 class BrowserLoop {
  public:
-  // Calls `frame` once per animation frame until it returns false. Never returns: the caller's
-  // stack stays where it is (the frames may use what lives on it), and the code after the call
-  // does not run.
-  [[noreturn]] static void Run(std::function<bool()> frame);
+  // Calls `frame` once per animation frame until it returns false, then `finished`. Returns at
+  // once: whatever the frames use must outlive the caller (live on the heap).
+  static void Run(std::function<bool()> frame, std::function<void()> finished);
 };
 #endif

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/render/Window.h"
 
 namespace {
@@ -44,10 +45,8 @@ void BuildFonts() {
     static const ImWchar displayRanges[] = {0x0020, 0x00FF, 0x2019, 0x2019, 0x202F, 0x202F, 0x221E, 0x221E, 0};
     ImFontConfig config;
     config.OversampleH = 2;
-    // IPA P Gothic, the proportional sibling in the same package, sets numbers more tightly.
-    std::filesystem::path proportional = std::filesystem::path(font).replace_filename("ipagp.ttf");
-    std::error_code ec;
-    std::string displayFont = std::filesystem::is_regular_file(proportional, ec) ? proportional.string() : font;
+    std::string displayFont = Gui::FindDisplayFontPath();
+    if (displayFont.empty()) displayFont = font;
     state.display = io.Fonts->AddFontFromFileTTF(displayFont.c_str(), kDisplayFontSize * scale, &config, displayRanges);
   }
   if (!japanese || !state.display || !io.Fonts->Build()) {
@@ -69,8 +68,24 @@ void BuildFonts() {
 }
 }  // namespace
 
+namespace {
+// A font packed with the game's assets (the web build's reduced copies), or "".
+std::string PackedFont(const std::string& name) { return Resources::Resolve("Fonts/" + name, {""}).string(); }
+}  // namespace
+
+std::string Gui::FindDisplayFontPath() {
+  if (std::string packed = PackedFont("GothicP.ttf"); !packed.empty()) return packed;
+  // IPA P Gothic, the proportional sibling in the same package, sets numbers more tightly.
+  std::string font = FindFontPath();
+  if (font.empty()) return "";
+  std::filesystem::path proportional = std::filesystem::path(font).replace_filename("ipagp.ttf");
+  std::error_code ec;
+  return std::filesystem::is_regular_file(proportional, ec) ? proportional.string() : "";
+}
+
 std::string Gui::FindFontPath() {
   namespace fs = std::filesystem;
+  if (std::string packed = PackedFont("Gothic.ttf"); !packed.empty()) return packed;
   std::vector<fs::path> roots;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) roots.emplace_back(fs::path(xdg) / "fonts");
   if (const char* home = std::getenv("HOME"); home && *home) {

@@ -36,8 +36,12 @@ class Gui {
   // Its rasterised size in pixels, already multiplied by the font scale.
   static float DisplayFontSize();
 
-  // Path of the IPA Gothic font, "" when it is not installed.
+  // Path of the body font: the Gothic packed with the assets (the web build's reduced copy of IPA
+  // Gothic, with the game's own texts), else the installed IPA Gothic; "" when there is neither.
   static std::string FindFontPath();
-  // Whether the loaded font is IPA Gothic (false: ImGui's built-in Latin font).
+  // Path of the display font: the packed GothicP, else IPA P Gothic beside IPA Gothic; "" when
+  // there is neither (the body font then serves).
+  static std::string FindDisplayFontPath();
+  // Whether the loaded font is IPA Gothic or its packed copy (false: ImGui's built-in Latin font).
   static bool HasJapaneseFont();
 };
