@@ -16,7 +16,6 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
-#include "game/men/ManDefaultCtrl2.h"
 #include "game/Ground.h"
 #include "game/ManPart.h"
 
@@ -103,13 +102,11 @@ ManBench::ManBench(const Options& options) {
     GetMan()->settings = *options.settings;
   }
   if (options.settingsJson) {
-    // The ground-score walkers hide the shared settings behind their own.
-    if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man))
-      FromJson(*options.settingsJson, family->settings, "settings");
-    else if (ManDefault* walker = GetMan())
-      FromJson(*options.settingsJson, walker->settings, "settings");
-    else
-      throw std::runtime_error("ManBench: settings are given for a man without ManDefault");
+    // Read through the controller's own field list, so that each walker takes the settings of its
+    // own type (the ground-score walkers hide the shared ones behind theirs).
+    Json fields = {{"settings", *options.settingsJson}};
+    FieldReader reader(fields);
+    man->ReadFields(reader);
   }
   // Upright, a little above the ground so that his front foot does not start inside a slope.
   manNode->localPosition = Vector3(0, 0.01f + 0.3f * std::sin(std::fabs(options.slopeDegrees) * Mathf::Deg2Rad), 0);

@@ -22,6 +22,8 @@
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "game/men/ManDefaultCtrl2.h"
+#include "game/men/ManDefaultCtrl5.h"
+#include "game/men/ManPivotWalker.h"
 #include "support/game/ManBench.h"
 
 namespace {
@@ -54,6 +56,8 @@ struct Config {
   int subSteps = 0;
   // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate, crouch).
   float gaitWeight = 1;
+  // --crouch-limit R: hips lower than this share of their standing height score as a crouch.
+  float crouchLimit = 0.75f;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --man FILE: a man template to try instead of the game's (a body variant written by
@@ -68,6 +72,8 @@ struct Figures {
   float flight = 0, steps = 0;
   // Mean over the starts of the lowest hips height (share of standing): how deep he crouches.
   float lowHips = 0;
+  // The lowest of them: the deepest any start sank.
+  float lowestHips = 1;
 };
 
 struct Evaluation {
@@ -75,6 +81,8 @@ struct Evaluation {
   // With --scenarios in a search: upward drag on flat ground (as long as the flat trials) and a
   // sideways drag each way (10 s), with the mean drift towards the dragged side.
   bool steering = false;
+  // The jump walker stays tense with the pointer up (he crouches): letting go does not lay him down.
+  bool limpOnRelease = true;
   Figures up, left, right, wideLeft, wideRight;
   // Touched only after he has hung limp for a moment (as in a level before the first touch), let
   // go for a moment mid-walk and touched again, and touched when he has long collapsed onto the
@@ -121,14 +129,25 @@ std::vector<Param> DriveParams() {
   };
 }
 
-std::vector<Param> Params(bool groundScore, bool hasThrust) {
+std::vector<Param> Params(bool groundScore, bool pivot, bool hasThrust) {
   std::vector<Param> params = DriveParams();
   if (hasThrust) {
     params.push_back({"assistThrustPid.kp", 0, 600});
     params.push_back({"assistThrustTargetSpeed", 0.5f, 4});
   }
   std::vector<Param> gait;
-  if (groundScore)
+  if (pivot)
+    // Both pivot walkers' gaits; a name that one of them lacks is left out by the caller.
+    gait = {
+        {"effectiveLegLengthRatio", 0.8f, 0.98f, true}, {"liftRatio", 0.4f, 0.95f, true},
+        {"kick", 0.2f, 20},                            {"tiltXAngleMax", 8, 40},
+        {"maxLegLengthRatio", 0.9f, 1.0f, true},      {"minLegLengthRatio", 0.3f, 0.8f, true},
+        {"landFactorDecay", 1, 40},                    {"liftZOffset", -0.2f, 0.4f, true},
+        {"footGoalUpdateSpeed", 2, 60},                {"pivotSwitchThreshold", 0, 0.6f, true},
+        {"maxDyInStride", 0.01f, 0.4f},                {"liftZ", -0.2f, 0.4f, true},
+        {"suspension", 0, 2, true},                    {"timeRaiseFactor", 0, 0.2f, true},
+    };
+  else if (groundScore)
     gait = {
         {"effectiveLegLengthRatio", 0.8f, 1.0f, true}, {"hoverFootHeightRatio", 0.5f, 0.95f, true},
         {"baseSpeed", 0.2f, 40},                       {"landZOffset", -0.3f, 0.2f, true},
@@ -149,7 +168,9 @@ std::vector<Param> Params(bool groundScore, bool hasThrust) {
 }
 
 // The drag gains only matter, and are only searched, when the steering trials are scored.
-std::vector<Param> SteeringParams() { return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}}; }
+std::vector<Param> SteeringParams() {
+  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}, {"inputSensitivityY", 2, 60}, {"inputSensitivityX", 10, 90}};
+}
 
 Figures Summarise(const std::vector<ManBench::Report>& reports) {
   Figures f;
@@ -165,6 +186,7 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
     f.flight += r.flightShare / reports.size();
     f.steps += r.stepsPerSecond / reports.size();
     f.lowHips += r.minHipsHeightRatio / reports.size();
+    f.lowestHips = std::fmin(f.lowestHips, r.minHipsHeightRatio);
   }
   return f;
 }
@@ -173,15 +195,13 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
 // The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts,
 // and steeply near the limits: a gait that needs more push or slides more than that is not his own.
-// Hips lower than this share of their standing height are a crouch, not a walk.
-constexpr float kCrouchLimit = 0.75f;
-
-float Score(const Evaluation& e, float seconds, float gaitWeight) {
+// Hips lower than crouchLimit (a share of their standing height) are a crouch, not a walk.
+float Score(const Evaluation& e, float seconds, float gaitWeight, float crouchLimit) {
   float norm = 20 / seconds;
   auto gait = [&](const Figures& f) {
     return -120.0f * std::fmax(0.0f, f.slip - 0.42f) - 600.0f * std::fmax(0.0f, f.slip - 0.46f) -
            gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f) +
-                         80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips));
+                         80.0f * std::fmax(0.0f, crouchLimit - f.lowHips));
   };
   auto part = [&](const Figures& f, float target) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
@@ -197,7 +217,7 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // pushed by the assist, without ever falling or walking on.
     auto steady = [&](const Figures& f) {
       return -15.0f * f.falls - 10.0f * f.resets - 2.0f * std::fmax(0.0f, f.maxSpeed - 20) -
-             30.0f * std::fmax(0.0f, f.slip - 0.5f) - gaitWeight * 80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips);
+             30.0f * std::fmax(0.0f, f.slip - 0.5f) - gaitWeight * 80.0f * std::fmax(0.0f, crouchLimit - f.lowHips);
     };
     score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
     for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight},
@@ -205,7 +225,7 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
       score += steady(f) + Mathf::Clamp(drift, -8.0f, 8.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
     // Let go, he settles instead of sliding or rolling on, in every start: one restless start costs
     // as much as a fall in a third of them.
-    score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
+    if (e.limpOnRelease) score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
     // Touched late or again, he gathers himself and walks on (10 units in 10 s count in full): a man
     // that stays kneeling where the player touched fails the game itself, so this weighs like a fall.
     for (const Figures* f : {&e.lateTouch, &e.retouch}) score += steady(*f) + 3 * std::fmin(f->minDistance, 10.0f);
@@ -359,6 +379,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
   e.flat = Summarise(group(0));
   e.slope = Summarise(group(1));
   e.steering = steering;
+  e.limpOnRelease = !dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker());
   if (steering) {
     e.up = Summarise(group(2));
     e.left = Summarise(group(3));
@@ -378,7 +399,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.retouch = Summarise(group(9));
     e.getUp = Summarise(group(10));
   }
-  e.score = Score(e, cfg.seconds, cfg.gaitWeight);
+  e.score = Score(e, cfg.seconds, cfg.gaitWeight, cfg.crouchLimit);
   return e;
 }
 
@@ -392,6 +413,44 @@ struct Release {
   char mover[16] = "";        // the part with the most kinetic energy 3 s after the zero
 };
 
+// The jump walker's jump: walked for 3 s, let go for a moment (he crouches) and pressed again with
+// his feet on the ground. Heights are shares of his standing height on the flat bench.
+struct Jump {
+  float walkPeak = 0;   // highest hips in the second before the release
+  float crouch = 9;     // lowest hips while let go
+  float peak = 0;       // highest hips in the second after the press
+  float flight = 0;     // longest time with both soles clear of the ground after the press
+};
+
+void Jumps(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s) {
+  constexpr float kRelease = 3, kPause = 0.5f, kClear = 0.05f;
+  std::vector<Jump> jumps = ForkAll<Jump>(
+      cfg.seeds, cfg.threads,
+      [&](int i) {
+        ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, 0));
+        ManTenParts* man = bench.GetWalker();
+        float standing = man->CenterPosition().y, air = 0;
+        Jump j;
+        while (bench.Time() < kRelease + kPause + 1) {
+          float t = bench.Time();
+          bench.Step(t < kRelease || t >= kRelease + kPause, {});
+          float h = man->CenterPosition().y / standing;
+          if (t >= kRelease - 1 && t < kRelease) j.walkPeak = std::fmax(j.walkPeak, h);
+          if (t >= kRelease && t < kRelease + kPause) j.crouch = std::fmin(j.crouch, h);
+          if (t >= kRelease + kPause) {
+            j.peak = std::fmax(j.peak, h);
+            air = man->footL->Position().y > kClear && man->footR->Position().y > kClear ? air + ManBench::kStep : 0;
+            j.flight = std::fmax(j.flight, air);
+          }
+        }
+        return j;
+      },
+      Jump());
+  std::printf("jump (hips / standing): walking peak, crouch, peak after the press, flight s by seed:");
+  for (const Jump& j : jumps) std::printf(" %.2f/%.2f/%.2f/%.2f", j.walkPeak, j.crouch, j.peak, j.flight);
+  std::printf("\n");
+}
+
 void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s) {
   int n = cfg.seeds;
   std::vector<Release> rel = ForkAll<Release>(
@@ -404,15 +463,15 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
           bool down = bench.Time() < 2;
           bench.Step(down, {});
           float t = bench.Time();
-          if (!down && zero < 0 && bench.GetMan()->ForceFactor() == 0) zero = t;
+          if (!down && zero < 0 && bench.GetWalker()->ForceFactor() == 0) zero = t;
           if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
-          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetMan()) > 1) r.lastJolt = t - zero;
+          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetWalker()) > 1) r.lastJolt = t - zero;
           if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) {
-            r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+            r.energyAt3 = ManBench::KineticEnergy(*bench.GetWalker());
             float most = -1;
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               if (p->Body()->KineticEnergy() > most) {
                 most = p->Body()->KineticEnergy();
                 std::snprintf(r.mover, sizeof r.mover, "%s", p->GetNode()->Name().c_str());
@@ -467,6 +526,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
   line("drag right 0.5", dragRun({cfg.wideDrag, 0}, 0));
   line("drag left 0.5", dragRun({-cfg.wideDrag, 0}, 0));
   line("drag right 1", dragRun({1, 0}, 0));
+  if (dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker())) Jumps(cfg, tpl, s);
 }
 
 void Print(const char* label, const Evaluation& e) {
@@ -474,9 +534,9 @@ void Print(const char* label, const Evaluation& e) {
     char b[256];
     std::snprintf(b, sizeof b,
                   "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f flight %4.2f "
-                  "steps/s %4.2f low hips %4.2f",
+                  "steps/s %4.2f low hips %4.2f (lowest %4.2f)",
                   x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust, x.flight,
-                  x.steps, x.lowHips);
+                  x.steps, x.lowHips, x.lowestHips);
     return std::string(b);
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
@@ -531,6 +591,8 @@ struct Controller {
   std::string type;
   bool groundScore = false;
   bool hasThrust = true;
+  // ManDefaultCtrl11 and ManDefaultCtrl25: the pivot gait, legs stiffened by the lean.
+  bool pivot = false;
 };
 
 // The template's settings with the --set changes applied.
@@ -538,20 +600,15 @@ Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& 
   ManBench::Options o;
   o.manTemplate = tpl;
   ManBench probe(o);
-  ManDefault* man = probe.GetMan();
-  // The pivot-gait walkers have settings of another shape; their starting sets are made and
-  // sampled by make_default_man.py and random_search.py --controller.
-  if (!man) throw std::runtime_error("gaittuner: the man's controller is not one the tuner can search");
-  FieldWriter w;
+  ManTenParts* man = probe.GetWalker();
   controller.type = man->TypeName();
-  if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man)) {
-    controller.groundScore = true;
-    controller.hasThrust = controller.type != "ManDefaultCtrl7";
-    family->settings.Fields(w);
-  } else {
-    man->settings.Fields(w);
-  }
-  Settings doc = w.Document();
+  controller.groundScore = dynamic_cast<ManDefaultCtrl2*>(man) != nullptr;
+  controller.pivot = dynamic_cast<ManPivotWalker*>(man) != nullptr;
+  controller.hasThrust = !controller.pivot && controller.type != "ManDefaultCtrl7";
+  // The controller's own field list gives the settings of whichever type it has.
+  FieldWriter w;
+  man->WriteFields(w);
+  Settings doc = w.Document()["settings"];
   for (const auto& [name, value] : cfg.overrides) At(doc, name) = value;
   return doc;
 }
@@ -579,6 +636,7 @@ int main(int argc, char** argv) {
     else if (arg("--press")) cfg.press = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
+    else if (arg("--crouch-limit")) cfg.crouchLimit = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
@@ -593,7 +651,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
+                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K]"
+                  " [--crouch-limit R] [--man FILE]"
                   " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
@@ -614,7 +673,7 @@ int main(int argc, char** argv) {
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));
-    ManDefault* man = bench.GetMan();
+    ManTenParts* man = bench.GetWalker();
     if (cfg.parts)
       for (ManPart* p : man->GetNode()->GetComponentsInChildren<ManPart>()) {
         Vector3 in = p->Body()->InertiaTensor();
@@ -660,9 +719,18 @@ int main(int argc, char** argv) {
   Print("base", bestEval);
 
   std::mt19937 rng(cfg.searchSeed);
-  std::vector<Param> params = Params(controller.groundScore, controller.hasThrust);
+  std::vector<Param> params = Params(controller.groundScore, controller.pivot, controller.hasThrust);
   if (steering)
     for (const Param& p : SteeringParams()) params.push_back(p);
+  // Each controller is searched over the settings it has.
+  std::erase_if(params, [&](const Param& p) {
+    try {
+      At(best, p.name);
+      return false;
+    } catch (const std::runtime_error&) {
+      return true;
+    }
+  });
   for (int it = 0; it < cfg.search; ++it) {
     Settings trial = best;
     std::normal_distribution<float> gauss(0, cfg.sigma);

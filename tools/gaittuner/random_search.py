@@ -5,7 +5,7 @@ them), scores every sample with the tuner on flat ground and the slope, and prin
 as --set arguments, ready for a hill climb (gaittuner --search N --set ...). The hill climb alone
 stays in the basin it starts from; this looks at other basins. A man on a pivot-gait controller
 (--controller ManDefaultCtrl11 or ManDefaultCtrl25, with --man his file) is sampled over that
-controller's settings and gains; the best sample is the result (the tuner does not climb for him).
+controller's settings and gains; the best sample starts a hill climb as for any other man.
 
     tools/gaittuner/random_search.py build/release/tools/gaittuner --samples 300 [--gait-weight 2]
 """
