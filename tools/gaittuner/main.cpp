@@ -56,8 +56,13 @@ struct Config {
   int subSteps = 0;
   // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate, crouch).
   float gaitWeight = 1;
-  // --crouch-limit R: hips lower than this share of their standing height score as a crouch.
+  // --crouch-limit R: hips lower than this share of their standing height score as a crouch
+  // (--slope-crouch-limit R on the slope, where he steps up).
   float crouchLimit = 0.75f;
+  float slopeCrouchLimit = 0.75f;
+  // --flat-target D: the flat distance in 20 s that counts in full (half again for the worst start);
+  // a faster man needs a higher one, or the score no longer cares what he loses on the flat.
+  float flatTarget = 20;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --man FILE: a man template to try instead of the game's (a body variant written by
@@ -195,21 +200,21 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
 // The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts,
 // and steeply near the limits: a gait that needs more push or slides more than that is not his own.
-// Hips lower than crouchLimit (a share of their standing height) are a crouch, not a walk.
-float Score(const Evaluation& e, float seconds, float gaitWeight, float crouchLimit) {
-  float norm = 20 / seconds;
-  auto gait = [&](const Figures& f) {
+// Hips lower than the crouch limit (a share of their standing height) are a crouch, not a walk.
+float Score(const Evaluation& e, const Config& cfg) {
+  float norm = 20 / cfg.seconds, gaitWeight = cfg.gaitWeight, crouchLimit = cfg.crouchLimit;
+  auto gait = [&](const Figures& f, float crouchLimit) {
     return -120.0f * std::fmax(0.0f, f.slip - 0.42f) - 600.0f * std::fmax(0.0f, f.slip - 0.46f) -
            gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f) +
                          80.0f * std::fmax(0.0f, crouchLimit - f.lowHips));
   };
-  auto part = [&](const Figures& f, float target) {
+  auto part = [&](const Figures& f, float target, float crouchLimit) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
            15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.12f) -
            600.0f * std::fmax(0.0f, f.thrust - 0.13f) -
-           2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f);
+           2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f, crouchLimit);
   };
-  float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
+  float score = part(e.flat, cfg.flatTarget, crouchLimit) + 0.8f * part(e.slope, 12, cfg.slopeCrouchLimit);
   if (e.steering) {
     // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
     // (8 units in 10 s counts in full) and never throws him over, not even a drag of half the screen.
@@ -399,7 +404,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.retouch = Summarise(group(9));
     e.getUp = Summarise(group(10));
   }
-  e.score = Score(e, cfg.seconds, cfg.gaitWeight, cfg.crouchLimit);
+  e.score = Score(e, cfg);
   return e;
 }
 
@@ -637,6 +642,8 @@ int main(int argc, char** argv) {
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
     else if (arg("--crouch-limit")) cfg.crouchLimit = (float)std::atof(argv[++i]);
+    else if (arg("--slope-crouch-limit")) cfg.slopeCrouchLimit = (float)std::atof(argv[++i]);
+    else if (arg("--flat-target")) cfg.flatTarget = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--set") && std::strchr(argv[i + 1], '=')) {
       std::string kv = argv[++i];
@@ -652,7 +659,7 @@ int main(int argc, char** argv) {
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K]"
-                  " [--crouch-limit R] [--man FILE]"
+                  " [--crouch-limit R] [--slope-crouch-limit R] [--flat-target D] [--man FILE]"
                   " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
