@@ -16,9 +16,6 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
-#include "game/men/ManDefaultCtrl11.h"
-#include "game/men/ManDefaultCtrl2.h"
-#include "game/men/ManDefaultCtrl25.h"
 #include "game/Ground.h"
 #include "game/ManPart.h"
 
@@ -105,17 +102,11 @@ ManBench::ManBench(const Options& options) {
     GetMan()->settings = *options.settings;
   }
   if (options.settingsJson) {
-    // The ground-score walkers hide the shared settings behind their own.
-    if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man))
-      FromJson(*options.settingsJson, family->settings, "settings");
-    else if (ManDefault* walker = GetMan())
-      FromJson(*options.settingsJson, walker->settings, "settings");
-    else if (auto* pivot11 = dynamic_cast<ManDefaultCtrl11*>(man))
-      FromJson(*options.settingsJson, pivot11->settings, "settings");
-    else if (auto* pivot25 = dynamic_cast<ManDefaultCtrl25*>(man))
-      FromJson(*options.settingsJson, pivot25->settings, "settings");
-    else
-      throw std::runtime_error("ManBench: settings are given for a man whose controller the bench does not know");
+    // Read through the controller's own field list, so that each walker takes the settings of its
+    // own type (the ground-score walkers hide the shared ones behind theirs).
+    Json fields = {{"settings", *options.settingsJson}};
+    FieldReader reader(fields);
+    man->ReadFields(reader);
   }
   // Upright, a little above the ground so that his front foot does not start inside a slope.
   manNode->localPosition = Vector3(0, 0.01f + 0.3f * std::sin(std::fabs(options.slopeDegrees) * Mathf::Deg2Rad), 0);

@@ -24,6 +24,8 @@
 #include "game/men/ManDefaultCtrl11.h"
 #include "game/men/ManDefaultCtrl2.h"
 #include "game/men/ManDefaultCtrl25.h"
+#include "game/men/ManDefaultCtrl5.h"
+#include "game/men/ManPivotWalker.h"
 #include "support/game/ManBench.h"
 
 namespace {
@@ -58,6 +60,13 @@ struct Config {
   int subSteps = 0;
   // --gait-weight K: how hard the score charges a bounding gait (airborne time, step rate, crouch).
   float gaitWeight = 1;
+  // --crouch-limit R: hips lower than this share of their standing height score as a crouch
+  // (--slope-crouch-limit R on the slope, where he steps up).
+  float crouchLimit = 0.75f;
+  float slopeCrouchLimit = 0.75f;
+  // --flat-target D: the flat distance in 20 s that counts in full (half again for the worst start);
+  // a faster man needs a higher one, or the score no longer cares what he loses on the flat.
+  float flatTarget = 20;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --params A,B,...: search only these settings (all of the controller's when empty).
@@ -78,6 +87,8 @@ struct Figures {
   float flight = 0, steps = 0;
   // Mean over the starts of the lowest hips height (share of standing): how deep he crouches.
   float lowHips = 0;
+  // The lowest of them: the deepest any start sank.
+  float lowestHips = 1;
 };
 
 struct Evaluation {
@@ -85,6 +96,8 @@ struct Evaluation {
   // With --scenarios in a search: upward drag on flat ground (as long as the flat trials) and a
   // sideways drag each way (10 s), with the mean drift towards the dragged side.
   bool steering = false;
+  // The jump walker stays tense with the pointer up (he crouches): letting go does not lay him down.
+  bool limpOnRelease = true;
   Figures up, left, right, wideLeft, wideRight;
   // Touched only after he has hung limp for a moment (as in a level before the first touch), let
   // go for a moment mid-walk and touched again, and touched when he has long collapsed onto the
@@ -149,6 +162,9 @@ std::vector<Param> PivotParams(const std::string& type) {
       {"baseTiltXAngle", 0, 25},   {"tiltXAngleMax", 8, 45},      {"relaxSpeed", 0.4f, 3},
       {"effectiveLegLengthRatio", 0.8f, 1.0f, true},              {"liftRatio", 0.4f, 0.95f, true},
       {"kick", 0.1f, 20},
+      // A name the controller lacks is left out by the caller.
+      {"maxLegLengthRatio", 0.9f, 1.0f, true}, {"minLegLengthRatio", 0.3f, 0.8f, true},
+      {"landFactorDecay", 1, 40},
   };
   std::vector<Param> gait;
   if (type == "ManDefaultCtrl11")
@@ -211,6 +227,7 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
     f.flight += r.flightShare / reports.size();
     f.steps += r.stepsPerSecond / reports.size();
     f.lowHips += r.minHipsHeightRatio / reports.size();
+    f.lowestHips = std::fmin(f.lowestHips, r.minHipsHeightRatio);
   }
   return f;
 }
@@ -219,9 +236,6 @@ Figures Summarise(const std::vector<ManBench::Report>& reports) {
 // it, and it must be a walk: one foot always down, about two steps a second, not a hop or a shuffle.
 // The slip and thrust limits are scored with a margin, so that a winner keeps them on unseen starts,
 // and steeply near the limits: a gait that needs more push or slides more than that is not his own.
-// Hips lower than this share of their standing height are a crouch, not a walk.
-constexpr float kCrouchLimit = 0.75f;
-
 // A dodge: after this long walking straight, the finger drags half the screen sideways, and he has
 // this long to get out of the way.
 constexpr float kDodgeAt = 3;
@@ -229,20 +243,21 @@ constexpr float kDodgeSeconds = 1.5f;
 // Sideways move in the dodge's time that counts in full: clear of a blade in the middle of the road.
 constexpr float kDodgeTarget = 1.2f;
 
-float Score(const Evaluation& e, float seconds, float gaitWeight) {
-  float norm = 20 / seconds;
-  auto gait = [&](const Figures& f) {
+// Hips lower than the crouch limit (a share of their standing height) are a crouch, not a walk.
+float Score(const Evaluation& e, const Config& cfg) {
+  float seconds = cfg.seconds, norm = 20 / seconds, gaitWeight = cfg.gaitWeight, crouchLimit = cfg.crouchLimit;
+  auto gait = [&](const Figures& f, float crouchLimit) {
     return -120.0f * std::fmax(0.0f, f.slip - 0.42f) - 600.0f * std::fmax(0.0f, f.slip - 0.46f) -
            gaitWeight * (60.0f * std::fmax(0.0f, f.flight - 0.05f) + 4.0f * std::fmax(0.0f, f.steps - 3.0f) +
-                         80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips));
+                         80.0f * std::fmax(0.0f, crouchLimit - f.lowHips));
   };
-  auto part = [&](const Figures& f, float target) {
+  auto part = [&](const Figures& f, float target, float crouchLimit) {
     return std::fmin(f.meanDistance * norm, 2 * target) * 0.5f + std::fmin(f.minDistance * norm, 1.5f * target) -
            15.0f * f.falls - 10.0f * f.resets - 150.0f * std::fmax(0.0f, f.thrust - 0.12f) -
            600.0f * std::fmax(0.0f, f.thrust - 0.13f) -
-           2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f);
+           2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f, crouchLimit);
   };
-  float score = part(e.flat, 20) + 0.8f * part(e.slope, 12);
+  float score = part(e.flat, cfg.flatTarget, crouchLimit) + 0.8f * part(e.slope, 12, cfg.slopeCrouchLimit);
   if (e.steering) {
     // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
     // (8 units in 10 s counts in full) and never throws him over, not even a drag of half the screen.
@@ -250,7 +265,7 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
     // pushed by the assist, without ever falling or walking on.
     auto steady = [&](const Figures& f) {
       return -15.0f * f.falls - 10.0f * f.resets - 2.0f * std::fmax(0.0f, f.maxSpeed - 20) -
-             30.0f * std::fmax(0.0f, f.slip - 0.5f) - gaitWeight * 80.0f * std::fmax(0.0f, kCrouchLimit - f.lowHips);
+             30.0f * std::fmax(0.0f, f.slip - 0.5f) - gaitWeight * 80.0f * std::fmax(0.0f, crouchLimit - f.lowHips);
     };
     score += steady(e.up) + 2 * Mathf::Clamp((e.up.meanDistance - e.flat.meanDistance) * norm, -5.0f, 3.0f);
     for (auto [f, drift] : {std::pair{e.left, e.driftLeft}, std::pair{e.right, e.driftRight},
@@ -258,7 +273,7 @@ float Score(const Evaluation& e, float seconds, float gaitWeight) {
       score += steady(f) + Mathf::Clamp(drift, -8.0f, 8.0f) + 0.5f * std::fmin(f.minDistance, 10.0f);
     // Let go, he settles instead of sliding or rolling on, in every start: one restless start costs
     // as much as a fall in a third of them.
-    score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
+    if (e.limpOnRelease) score -= 20 * std::fmax(0.0f, e.releaseEnergy - 0.02f) + 4.0f * e.releaseRestless;
     // Touched late or again, he gathers himself and walks on (10 units in 10 s count in full): a man
     // that stays kneeling where the player touched fails the game itself, so this weighs like a fall.
     for (const Figures* f : {&e.lateTouch, &e.retouch}) score += steady(*f) + 3 * std::fmin(f->minDistance, 10.0f);
@@ -443,6 +458,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
   e.flat = Summarise(group(0));
   e.slope = Summarise(group(1));
   e.steering = steering;
+  e.limpOnRelease = !dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker());
   if (steering) {
     e.up = Summarise(group(2));
     e.left = Summarise(group(3));
@@ -474,7 +490,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
     e.rival = cfg.rivalTrials;
     if (e.rival) e.ahead = Summarise(group(15));
   }
-  e.score = Score(e, cfg.seconds, cfg.gaitWeight);
+  e.score = Score(e, cfg);
   return e;
 }
 
@@ -488,6 +504,44 @@ struct Release {
   char mover[16] = "";        // the part with the most kinetic energy 3 s after the zero
 };
 
+// The jump walker's jump: walked for 3 s, let go for a moment (he crouches) and pressed again with
+// his feet on the ground. Heights are shares of his standing height on the flat bench.
+struct Jump {
+  float walkPeak = 0;   // highest hips in the second before the release
+  float crouch = 9;     // lowest hips while let go
+  float peak = 0;       // highest hips in the second after the press
+  float flight = 0;     // longest time with both soles clear of the ground after the press
+};
+
+void Jumps(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s) {
+  constexpr float kRelease = 3, kPause = 0.5f, kClear = 0.05f;
+  std::vector<Jump> jumps = ForkAll<Jump>(
+      cfg.seeds, cfg.threads,
+      [&](int i) {
+        ManBench bench(TrialOptions(cfg, tpl, s, cfg.seedBase + i + 1, 0));
+        ManTenParts* man = bench.GetWalker();
+        float standing = man->CenterPosition().y, air = 0;
+        Jump j;
+        while (bench.Time() < kRelease + kPause + 1) {
+          float t = bench.Time();
+          bench.Step(t < kRelease || t >= kRelease + kPause, {});
+          float h = man->CenterPosition().y / standing;
+          if (t >= kRelease - 1 && t < kRelease) j.walkPeak = std::fmax(j.walkPeak, h);
+          if (t >= kRelease && t < kRelease + kPause) j.crouch = std::fmin(j.crouch, h);
+          if (t >= kRelease + kPause) {
+            j.peak = std::fmax(j.peak, h);
+            air = man->footL->Position().y > kClear && man->footR->Position().y > kClear ? air + ManBench::kStep : 0;
+            j.flight = std::fmax(j.flight, air);
+          }
+        }
+        return j;
+      },
+      Jump());
+  std::printf("jump (hips / standing): walking peak, crouch, peak after the press, flight s by seed:");
+  for (const Jump& j : jumps) std::printf(" %.2f/%.2f/%.2f/%.2f", j.walkPeak, j.crouch, j.peak, j.flight);
+  std::printf("\n");
+}
+
 void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, const Settings& s) {
   int n = cfg.seeds;
   std::vector<Release> rel = ForkAll<Release>(
@@ -500,15 +554,15 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
           bool down = bench.Time() < 2;
           bench.Step(down, {});
           float t = bench.Time();
-          if (!down && zero < 0 && bench.GetMan()->ForceFactor() == 0) zero = t;
+          if (!down && zero < 0 && bench.GetWalker()->ForceFactor() == 0) zero = t;
           if (zero >= 0 && t > zero + 1 && t <= zero + 3 + 1e-4f)
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               r.maxSpeedLate = std::fmax(r.maxSpeedLate, p->Body()->Velocity().Magnitude());
-          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetMan()) > 1) r.lastJolt = t - zero;
+          if (zero >= 0 && ManBench::KineticEnergy(*bench.GetWalker()) > 1) r.lastJolt = t - zero;
           if (zero >= 0 && std::fabs(t - (zero + 3)) < 1e-3f) {
-            r.energyAt3 = ManBench::KineticEnergy(*bench.GetMan());
+            r.energyAt3 = ManBench::KineticEnergy(*bench.GetWalker());
             float most = -1;
-            for (ManPart* p : bench.GetMan()->GetNode()->GetComponentsInChildren<ManPart>())
+            for (ManPart* p : bench.GetWalker()->GetNode()->GetComponentsInChildren<ManPart>())
               if (p->Body()->KineticEnergy() > most) {
                 most = p->Body()->KineticEnergy();
                 std::snprintf(r.mover, sizeof r.mover, "%s", p->GetNode()->Name().c_str());
@@ -603,6 +657,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
     std::printf("dodge %-4s %.2f: sideways after 1 s %5.2f (min %5.2f), after 2 s %5.2f (min %5.2f), falls %d\n",
                 side < 0 ? "left" : "right", std::fabs(side), mean[0], least[0], mean[1], least[1], falls);
   }
+  if (dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker())) Jumps(cfg, tpl, s);
 }
 
 void Print(const char* label, const Evaluation& e) {
@@ -610,9 +665,9 @@ void Print(const char* label, const Evaluation& e) {
     char b[256];
     std::snprintf(b, sizeof b,
                   "dist %6.2f (min %6.2f) falls %d resets %d dead %d vmax %5.1f slip %4.2f thrust %4.2f flight %4.2f "
-                  "steps/s %4.2f low hips %4.2f",
+                  "steps/s %4.2f low hips %4.2f (lowest %4.2f)",
                   x.meanDistance, x.minDistance, x.falls, x.resets, x.deaths, x.maxSpeed, x.slip, x.thrust, x.flight,
-                  x.steps, x.lowHips);
+                  x.steps, x.lowHips, x.lowestHips);
     return std::string(b);
   };
   std::printf("%-10s score %7.2f | flat %s | slope %s\n", label, e.score, f(e.flat).c_str(), f(e.slope).c_str());
@@ -673,6 +728,7 @@ struct Controller {
   std::string type;
   bool groundScore = false;
   bool hasThrust = true;
+  // ManDefaultCtrl11 and ManDefaultCtrl25: the pivot gait, legs stiffened by the lean.
   bool pivot = false;
 };
 
@@ -681,28 +737,15 @@ Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& 
   ManBench::Options o;
   o.manTemplate = tpl;
   ManBench probe(o);
-  ManTenParts* walker = probe.GetWalker();
-  ManDefault* man = probe.GetMan();
+  ManTenParts* man = probe.GetWalker();
+  controller.type = man->TypeName();
+  controller.groundScore = dynamic_cast<ManDefaultCtrl2*>(man) != nullptr;
+  controller.pivot = dynamic_cast<ManPivotWalker*>(man) != nullptr;
+  controller.hasThrust = !controller.pivot && controller.type != "ManDefaultCtrl7";
+  // The controller's own field list gives the settings of whichever type it has.
   FieldWriter w;
-  controller.type = walker->TypeName();
-  if (auto* pivot11 = dynamic_cast<ManDefaultCtrl11*>(walker)) {
-    controller.pivot = true;
-    controller.hasThrust = false;
-    pivot11->settings.Fields(w);
-  } else if (auto* pivot25 = dynamic_cast<ManDefaultCtrl25*>(walker)) {
-    controller.pivot = true;
-    controller.hasThrust = false;
-    pivot25->settings.Fields(w);
-  } else if (!man) {
-    throw std::runtime_error("gaittuner: the man's controller is not one the tuner can search");
-  } else if (auto* family = dynamic_cast<ManDefaultCtrl2*>(man)) {
-    controller.groundScore = true;
-    controller.hasThrust = controller.type != "ManDefaultCtrl7";
-    family->settings.Fields(w);
-  } else {
-    man->settings.Fields(w);
-  }
-  Settings doc = w.Document();
+  man->WriteFields(w);
+  Settings doc = w.Document()["settings"];
   for (const auto& [name, value] : cfg.overrides) At(doc, name) = value;
   return doc;
 }
@@ -731,6 +774,9 @@ int main(int argc, char** argv) {
     else if (arg("--press")) cfg.press = (float)std::atof(argv[++i]);
     else if (arg("--wide-drag")) cfg.wideDrag = (float)std::atof(argv[++i]);
     else if (arg("--gait-weight")) cfg.gaitWeight = (float)std::atof(argv[++i]);
+    else if (arg("--crouch-limit")) cfg.crouchLimit = (float)std::atof(argv[++i]);
+    else if (arg("--slope-crouch-limit")) cfg.slopeCrouchLimit = (float)std::atof(argv[++i]);
+    else if (arg("--flat-target")) cfg.flatTarget = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--params")) cfg.only = "," + std::string(argv[++i]) + ",";
     else if (arg("--tilt-multiplier")) cfg.tiltMultiplier = (float)std::atof(argv[++i]);
@@ -748,9 +794,7 @@ int main(int argc, char** argv) {
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--params A,B,...] [--gait-weight K]"
-                  " [--man FILE]"
-                  " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--gait-weight K] [--man FILE]"
-                  " [--tilt-multiplier X]"
+                  " [--crouch-limit R] [--slope-crouch-limit R] [--flat-target D] [--man FILE] [--tilt-multiplier X]"
                   " [--write]"
                   " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
@@ -845,6 +889,15 @@ int main(int argc, char** argv) {
       controller.pivot ? PivotParams(controller.type) : Params(controller.groundScore, controller.hasThrust);
   if (steering)
     for (const Param& p : SteeringParams(controller.pivot)) params.push_back(p);
+  // Each controller is searched over the settings it has.
+  std::erase_if(params, [&](const Param& p) {
+    try {
+      At(best, p.name);
+      return false;
+    } catch (const std::runtime_error&) {
+      return true;
+    }
+  });
   if (!cfg.only.empty())
     std::erase_if(params, [&](const Param& p) { return cfg.only.find("," + std::string(p.name) + ",") == std::string::npos; });
   if (params.empty()) throw std::runtime_error("gaittuner: --params names no setting the tuner searches");

@@ -2,6 +2,8 @@
 // the ground boosts both legs' gains, which then fade back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Resources.h"
 #include "game/men/ManDefaultCtrl5.h"
 #include "support/game/ManBench.h"
@@ -49,5 +51,28 @@ TEST_F(ManDefaultCtrl5Test, PressOnTheGroundBoostsTheLegsAndTheBoostFades) {
   // One step later the boost has fallen by clamp01(4 · 0.02) of the remaining difference.
   float k = base.jumpPidDecay * ManBench::kStep;
   EXPECT_NEAR(man->CurrentThighPidSettings().kp, base.thighPid.kp * (2 - k), base.thighPid.kp * 1e-5f);
+}
+
+// The shop's Ninja as tuned: walking, let go he crouches, and the press that follows throws him
+// off the ground, his hips above their standing height and both soles clear for a moment.
+TEST_F(ManDefaultCtrl5Test, ThePressAfterACrouchJumps) {
+  ManBench bench(Ninja());
+  ManTenParts* man = bench.GetWalker();
+  const float standing = man->CenterPosition().y;
+  float crouch = 9, peak = 0, air = 0, longestAir = 0;
+  while (bench.Time() < 4.5f) {
+    float t = bench.Time();
+    bench.Step(t < 3 || t >= 3.5f, {});
+    float h = man->CenterPosition().y / standing;
+    if (t >= 3 && t < 3.5f) crouch = std::fmin(crouch, h);
+    if (t < 3.5f) continue;
+    peak = std::fmax(peak, h);
+    bool clear = man->footL->Position().y > 0.05f && man->footR->Position().y > 0.05f;
+    air = clear ? air + ManBench::kStep : 0;
+    longestAir = std::fmax(longestAir, air);
+  }
+  EXPECT_LT(crouch, 0.85f);
+  EXPECT_GT(peak, 1.05f);
+  EXPECT_GE(longestAir, 0.2f);
 }
 }  // namespace
