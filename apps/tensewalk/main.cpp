@@ -95,6 +95,7 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
   }
   if (options.slope && !benchRun) return UsageError("--slope needs --scene manbench");
   if (!options.man.empty() && !benchRun) return UsageError("--man needs --scene manbench");
+  if (options.enemyVersion && !levelRun) return UsageError("--enemy-version needs --level");
 
   bool screenshot = !options.screenshot.empty();
   Application::Settings settings;
@@ -108,6 +109,14 @@ int Run(const CommandLine& options, Clock::time_point processStart) {
     LevelRunner::Options runOptions;
     runOptions.screenWidth = kWindowWidth;
     runOptions.screenHeight = kWindowHeight;
+    if (options.enemyVersion) {
+      // The game's rival variants: template 12 from version 12 on, 11 at 11; the plain man walks in it.
+      int version = *options.enemyVersion;
+      runOptions.versions.enemy = version;
+      if (version >= 11)
+        runOptions.enemyPrefab = Resources::LoadTemplate(version >= 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
+      runOptions.enemyManName = "Default";
+    }
     // Installed first, so that the runner leaves the input polling to the hook below.
     app.hooks.pollInput = [] { return true; };
     runner = std::make_unique<LevelRunner>(app, runOptions);
