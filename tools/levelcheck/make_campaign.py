@@ -9,7 +9,9 @@ narrow ridges over gaps, blades spinning at shin height) and mix towards the end
 rougher roads with faster blades. Every course is a chain of control points; a hazard sits on a
 control point between two straight stretches so that it lies square to the road, and the last
 points are flat and straight so that the finish pad lies on the road. Each chapter of levels has a
-look of its own: the ground's colour, the fog's density and the roughness of the road.
+look of its own: the ground's colour, the sky's and fog's colour and density, the sun's height,
+bearing and tint, and the roughness of the road. The pendulums and rising bars are timed to a man
+walking the road, each level's timing moved by its tuned shift (SHIFTS).
 Run from the repository root.
 """
 import json
