@@ -337,12 +337,12 @@ HAZARD_LEVELS = [
     ("moss", 7, [S, ("blade", 0.36, -1), ("blade", 0.36, 1, 0.5), ("road", 6, 20, 2), ("pillars", 4, 2.0),
                  ("rain", 7, 0.7), S]),
     ("ember", 7, [S, ("ridge", 3, 3, 0.55), ("spin", 130), ("road", 6, -20, 0), ("blade", 0.38, 1),
-                  ("gate", 0.42), S]),
-    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 8, 0.6), ("blade", 0.4, -1),
+                  ("gate", 0.45), S]),
+    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 9, 0.5), ("blade", 0.4, -1),
                   ("blade", 0.4, 1, 0.5), S]),
     ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2),
                     ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S]),
-    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.6), R, ("ridge", 3, 3, 0.5),
+    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.8), R, ("ridge", 3, 3, 0.5),
                 ("gate", 0.45), ("blade", 0.42, 1, 0.5), S]),
 ]
 
@@ -455,7 +455,7 @@ def place_hazards(points, marks, accent, shift=0.0, start=4.0):
 # by tools/levelcheck/tune_campaign.py: the autopilot clears the level within the tries its place in
 # the campaign asks for, and a plainly held finger does not.
 SHIFTS = {13: -0.04, 14: -0.12, 23: -0.12, 25: -0.16, 29: -0.04, 30: -0.04, 31: 0.16, 32: -0.16, 33: 0.08, 34: 0.04, 35: 0.2,
-          36: 0.04, 37: -0.12, 38: -0.16, 39: 0.2}
+          36: 0.04, 38: 0.12, 39: 0.2, 40: 0.16}
 
 
 def hazard_level(number, shift=None):

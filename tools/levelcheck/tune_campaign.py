@@ -78,7 +78,8 @@ def main():
         shift, tries, clear, held = found[n]
         print("%5d  %6d  %5.2f  %5d  %7.1f  %s" % (n, target_tries(n), shift, tries, clear, "cleared" if held else "-"))
     shifts = dict(make_campaign.SHIFTS)
-    shifts.update({n: found[n][0] for n in numbers if found[n][0]})
+    shifts.update({n: found[n][0] for n in numbers})
+    shifts = {n: v for n, v in shifts.items() if v}
     print("SHIFTS = %s" % json.dumps({str(k): v for k, v in sorted(shifts.items())}))
     return 0
 
