@@ -148,6 +148,10 @@ bool Program::SetUp() {
     exitStatus = UsageError("--man needs --scene manbench or --level N");
     return false;
   }
+  if (options.enemyVersion && !levelRun) {
+    exitStatus = UsageError("--enemy-version needs --level");
+    return false;
+  }
 
   screenshot = !options.screenshot.empty();
   screenshotOk = !screenshot;
@@ -167,6 +171,14 @@ bool Program::SetUp() {
         return false;
       }
       runOptions.manName = options.man;
+    }
+    if (options.enemyVersion) {
+      // The game's rival variants: template 12 from version 12 on, 11 at 11; the plain man walks in it.
+      int version = *options.enemyVersion;
+      runOptions.versions.enemy = version;
+      if (version >= 11)
+        runOptions.enemyPrefab = Resources::LoadTemplate(version >= 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
+      runOptions.enemyManName = "Default";
     }
     // Installed first, so that the runner leaves the input polling to the hook below.
     app->hooks.pollInput = [] { return true; };

@@ -54,6 +54,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          if (l < 0) throw Error("option " + n + " expects a level index of 0 or more, got '" + v + "'");
          c.level = l;
        }},
+      {"--enemy-version",
+       [&](const std::string& n, const std::string& v) {
+         int e = ParseNumber<int>(n, v, "a version number");
+         if (e < 0) throw Error("option " + n + " expects a version of 0 or more, got '" + v + "'");
+         c.enemyVersion = e;
+       }},
       {"--slope",
        [&](const std::string& n, const std::string& v) {
          double d = ParseNumber<double>(n, v, "a number");
@@ -124,6 +130,7 @@ std::string CommandLine::Usage(const std::string& program) {
          "  --seed N            perturbs the man's start pose in the bench scene\n"
          "  --level N           play the campaign from level index N (without the game's progress)\n"
          "  --autopilot         let the built-in autopilot play\n"
+         "  --enemy-version N   with --level: the rival variant (11: a rival from level index 4, 12: from 1)\n"
          "  --scene NAME        game (default), manbench (one man on flat ground), test (renderer test scene),\n"
          "                      hud (the play screen's widgets)\n"
          "  --size WxH          window size in pixels (default 540x960)\n"

@@ -32,6 +32,8 @@ class CommandLine {
   std::string replay;
   std::optional<std::uint64_t> seed;
   std::optional<int> level;
+  // The rival variant of a level run, as the game's A/B test sets it.
+  std::optional<int> enemyVersion;
   std::optional<double> slope;
   // Window size in pixels, from "--size WxH".
   struct Size {

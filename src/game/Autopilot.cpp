@@ -7,7 +7,33 @@
 #include "engine/input/Input.h"
 #include "game/Level.h"
 #include "game/Player.h"
+#include "game/hazards/BladeMotion.h"
 #include "game/terrain/RouteTerrain.h"
+
+namespace {
+// Half the depth of the man along the road.
+constexpr float kBodyHalfDepth = 0.35f;
+}  // namespace
+
+float Autopilot::Lane(const Level& level, Vector3 position, float currentOffset) const {
+  Vector3 forward = level.RoadPose() * Vector3::forward();
+  Vector3 right = level.RoadPose() * Vector3::right();
+  for (const BladeMotion* b : level.Hazards().BladeMotions()) {
+    if (b->mode != BladeMotion::Mode::Spin) continue;
+    const Node* node = b->GetNode();
+    // The arm's middle lies halfway along it: its reach is twice that distance from the hub.
+    float reach = 0;
+    for (int i = 0; i < node->ChildCount(); ++i) reach = std::max(reach, 2 * node->Child(i)->localPosition.Magnitude());
+    Vector3 hub = node->Position() - position;
+    float along = Vector3::Dot(hub, forward);
+    if (along < -reach - kBodyHalfDepth || along > laneLookahead) continue;
+    float hubOffset = currentOffset + Vector3::Dot(hub, right);
+    float side = currentOffset >= hubOffset ? 1.0f : -1.0f;
+    float edge = std::max(0.0f, level.RoadWidth() / 2 - laneEdgeMargin);
+    return std::clamp(hubOffset + side * (reach + laneMargin), -edge, edge);
+  }
+  return 0;
+}
 
 void Autopilot::Release() {
   if (down) Input::InjectPointer(pointerId, false, lastPixels);
@@ -71,7 +97,8 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
   Vector3 right = level->RoadPose() * Vector3::right();
   offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
-  float side = std::clamp(-steerGain * offset - steerDamping * sideSpeed, -maxSteer, maxSteer);
+  float lane = Lane(*level, p, offset);
+  float side = std::clamp(-steerGain * (offset - lane) - steerDamping * sideSpeed, -maxSteer, maxSteer);
   float shorter = (float)std::max(1, std::min(screenWidth, screenHeight));
 
   if (!down) {

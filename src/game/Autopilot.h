@@ -21,6 +21,12 @@ class Autopilot {
   float maxSteer = 0.35f;
   // Constant upward drag: leaning forwards walks faster.
   float forwardDrag = 0;
+  // A blade spinning low over the road within `laneLookahead` ahead is walked round: he steers to a
+  // lane `laneMargin` outside its reach, on the side he is on, but no nearer the road's edge than
+  // `laneEdgeMargin`.
+  float laneLookahead = 14.0f;
+  float laneMargin = 0.5f;
+  float laneEdgeMargin = 0.6f;
   // A man who has not got `stallDistance` further along the road in `stallSeconds` is stuck
   // standing: the finger is lifted for `liftSeconds` and pressed again, which starts his gait afresh.
   float stallDistance = 0.3f;
@@ -69,4 +75,6 @@ class Autopilot {
   float liftTimer = 0;
   // Lifts now (if down); the next updates press again once liftTimer has run out.
   void Lift(float seconds);
+  // The sideways offset from the centre line to walk at, round a spinning blade ahead (0 without one).
+  float Lane(const Level& level, Vector3 position, float currentOffset) const;
 };

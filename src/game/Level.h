@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Quaternion.h"
 #include "engine/Serialization.h"
@@ -36,9 +37,18 @@ class Player;
 
 class Level : public Component, public IManLevel {
  public:
+  // The fog and sky of a level that sets no colour of its own: a pale blue.
+  static constexpr Color kDefaultFogColor{0.72f, 0.8f, 0.9f, 1};
+
   float startZOffset = 8;
   float startYOffset = 2;
   float fogDensity = 0;
+  // The level's look: the fog's colour (the sky takes it too, so that the far course fades into
+  // it), and the sun's colour and direction as Euler angles in degrees; a zero direction keeps the
+  // scene's own sun.
+  Color fogColor = kDefaultFogColor;
+  Color lightColor = Color::white();
+  Vector3 lightRotation = Vector3::zero();
   float cameraAngleXOffset = 0;
   bool noEnemy = false;
   RouteTerrain* terrain = nullptr;
@@ -48,6 +58,9 @@ class Level : public Component, public IManLevel {
     v("startZOffset", startZOffset);
     v("startYOffset", startYOffset);
     v("fogDensity", fogDensity);
+    v("fogColor", fogColor);
+    v("lightColor", lightColor);
+    v("lightRotation", lightRotation);
     v("cameraAngleXOffset", cameraAngleXOffset);
     v("noEnemy", noEnemy);
     v("terrain", terrain);
@@ -116,6 +129,9 @@ class Level : public Component, public IManLevel {
   Vector3 RoadCenter() const { return roadCenter; }
   float RoadWidth() const { return roadWidth; }
   float FogDensity() const { return fogDensity; }
+  Color FogColor() const { return fogColor; }
+  Color LightColor() const { return lightColor; }
+  Vector3 LightRotation() const { return lightRotation; }
   float CameraAngleXOffset() const { return cameraAngleXOffset; }
   bool NoEnemy() const { return noEnemy; }
   const std::string& ManName() const { return manName; }

@@ -52,6 +52,7 @@ LevelRunner::LevelRunner(Application& app_, Options options_)
   LevelSession::Stage sessionStage;
   sessionStage.levelParent = scene->AddChild("Main");
   sessionStage.look = look;
+  sessionStage.sun = stage.sun;
   sessionStage.rig = rig;
   sessionStage.camera = rig->camera;
   sessionStage.cameraSettings = &cameraSettings;
@@ -117,7 +118,14 @@ void LevelRunner::Update() {
 void LevelRunner::LateUpdate() { handler->ManualLateUpdate(); }
 
 bool LevelRunner::StartFromTable(int index) {
-  auto started = session->StartFromTable(*table, index, [this](const Level&, int) { return StartOptions(); });
+  // The rival comes as the game's driver brings him: never on a level without one, and by name only
+  // from the variant's first level index on.
+  auto started = session->StartFromTable(*table, index, [this](const Level& level, int i) {
+    Level::StartOptions o = StartOptions();
+    if (level.NoEnemy()) o.enemyPrefab = nullptr;
+    if (level.NoEnemy() || i < variants.rivalFromLevelIndex) o.enemyManName.clear();
+    return o;
+  });
   if (started) levelIndex = *started;
   return started.has_value();
 }

@@ -63,7 +63,7 @@ class LevelRunner : public Application::Root {
 
   // Plays the table's levels from `index` on: after the session's end wait, the next level after a
   // clear, the same one again after a death; a level that fails to load is skipped, and play stops
-  // when nothing is playable.
+  // when nothing is playable. The rival joins the levels the game's driver would give him.
   void PlayTable(std::unique_ptr<LevelTable> table, int index);
   // Seconds the ended level runs on before the next one loads (the session's end wait).
   double EndWait() const { return session->EndWait(); }

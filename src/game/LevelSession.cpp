@@ -9,6 +9,7 @@
 #include "engine/Node.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/input/PointerState.h"
@@ -18,6 +19,8 @@
 LevelSession::LevelSession(const Stage& stage_, Velbo::HyperCasual::PointerState& pointer_)
     : stage(stage_), pointer(pointer_) {
   if (!stage.levelParent) throw std::invalid_argument("LevelSession: no parent for the levels.");
+  // A level without a sun direction of its own keeps the one the scene (and its light variant) set.
+  if (stage.sun) sceneSunRotation = stage.sun->GetNode()->localRotation;
   if (stage.rig && stage.cameraSettings) {
     routines = std::make_unique<CameraRoutines>(*stage.cameraSettings, *stage.rig);
     routines->SetVersion(stage.cameraVersion);
@@ -70,10 +73,7 @@ bool LevelSession::StartLevel(Level& started, const Level::StartOptions& options
   }
   ++counts.levelsStarted;
   report.LevelStarted();
-  if (stage.look) {
-    stage.look->fogDensity = level->FogDensity();
-    stage.look->fog = level->FogDensity() > 0;
-  }
+  ApplyLook(*level);
   if (routines) {
     routines->SetLevel(level);
     routines->UpdateCamera(FLT_MAX);
@@ -81,6 +81,20 @@ bool LevelSession::StartLevel(Level& started, const Level::StartOptions& options
   if (stage.rig) stage.rig->Converge();
   pointer.ResetDownPointers();
   return true;
+}
+
+void LevelSession::ApplyLook(const Level& started) {
+  if (stage.look) {
+    stage.look->fogDensity = started.FogDensity();
+    stage.look->fog = started.FogDensity() > 0;
+    stage.look->fogColor = started.FogColor();
+  }
+  if (stage.camera) stage.camera->backgroundColor = started.FogColor();
+  if (stage.sun) {
+    Vector3 r = started.LightRotation();
+    stage.sun->GetNode()->localRotation = r == Vector3::zero() ? sceneSunRotation : Quaternion::Euler(r.x, r.y, r.z);
+    stage.sun->color = started.LightColor();
+  }
 }
 
 std::optional<int> LevelSession::StartFromTable(const LevelTable& table, int index, const OptionsFor& optionsFor,

@@ -23,6 +23,7 @@ class PointerState;
 }
 class Camera;
 class LevelTable;
+class Light;
 class Node;
 class RenderSettings;
 
@@ -34,10 +35,11 @@ class LevelSession {
   static constexpr double kClearWait = 3;
 
   // What surrounds the levels. Only the parent is needed: without a rig the camera is not moved,
-  // without a look the fog is not set.
+  // without a look the fog is not set, without a sun the light stays as it is.
   struct Stage {
     Node* levelParent = nullptr;
     RenderSettings* look = nullptr;
+    Light* sun = nullptr;
     Velbo::PhysicCameraController* rig = nullptr;
     // The camera the level's sounds are heard from.
     Camera* camera = nullptr;
@@ -116,8 +118,12 @@ class LevelSession {
   bool StartLevel(Level& started, const Level::StartOptions& options);
   // Counts the end of the current level once.
   void NoteEnd();
+  // The level's fog, sky and sun on the stage.
+  void ApplyLook(const Level& started);
 
   Stage stage;
+  // The sun as the scene set it, for levels that keep it.
+  Quaternion sceneSunRotation;
   Velbo::HyperCasual::PointerState& pointer;
   std::unique_ptr<CameraRoutines> routines;
   Level* level = nullptr;

@@ -1,11 +1,12 @@
 #include "game/LevelStage.h"
 
 #include "game/CameraRoutines.h"
+#include "game/Level.h"
 
 LevelStage LevelStage::Build(Node& root, int pixelWidth, int pixelHeight) {
   LevelStage stage;
   stage.look = root.AddComponent<RenderSettings>();
-  stage.look->fogColor = Color(0.72f, 0.8f, 0.9f, 1);
+  stage.look->fogColor = Level::kDefaultFogColor;
   stage.look->ambientLight = Color(0.38f, 0.4f, 0.45f, 1);
   Node* sunNode = root.AddChild("Sun");
   sunNode->localRotation = Quaternion::Euler(50, -30, 0);

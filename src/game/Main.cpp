@@ -129,6 +129,7 @@ void Main::StartUp() {
   LevelSession::Stage stage;
   stage.levelParent = GetNode();
   stage.look = SceneRenderSettings();
+  stage.sun = mainLight;
   stage.rig = cameraController;
   stage.camera = mainCamera;
   stage.cameraSettings = &cameraSettings;

@@ -50,6 +50,7 @@ void RunReport::SampleStep(const Level* lvl, float deltaTime) {
     }
   }
   if (!lvl) return;
+  if (levelsStarted == 1 && lvl->GetEnemy()) firstLevelRival = true;
   if (lvl->Cleared() && !watchedCleared) {
     watchedCleared = true;
     if (++levelsCleared == 1) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a headless run did, for tools and tests: the level, whether it was cleared, the man's state
 // and progress, simulated and wall-clock time, fixed steps, energy resets, the fastest body part
-// seen, when the first clear came and the first course's size; written as one JSON object.
+// seen, when the first clear came, whether the first level had a rival, and the first course's
+// size; written as one JSON object.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class RunReport {
   // up to it, the cleared one included: 1 when the first level was cleared at the first try.
   double firstClearSeconds = -1;
   int firstClearTries = 0;
+  // A rival walked in the run's first level.
+  bool firstLevelRival = false;
   // The course of the run's first level: its length along the road and its mesh's vertices.
   float courseLength = 0;
   int courseVertices = 0;
@@ -51,6 +54,7 @@ class RunReport {
     v("levels_cleared", levelsCleared);
     v("first_clear_seconds", firstClearSeconds);
     v("first_clear_tries", firstClearTries);
+    v("first_level_rival", firstLevelRival);
     v("course_length", courseLength);
     v("course_vertices", courseVertices);
   }

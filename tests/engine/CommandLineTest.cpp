@@ -5,7 +5,7 @@
 TEST(CommandLine, ParsesEveryOption) {
   auto c = CommandLine::Parse({"--frames", "600", "--screenshot=x.png", "--input", "in.json",
                                "--data-dir", "/tmp/d", "--verbose", "--seed", "18446744073709551615", "--level=3",
-                               "--autopilot", "--scene", "test", "--slope", "-2.5", "--report", "r.json", "--replay",
+                               "--enemy-version", "12", "--autopilot", "--scene", "test", "--slope", "-2.5", "--report", "r.json", "--replay",
                                "p.json", "--help"});
   EXPECT_TRUE(c.verbose && c.autopilot && c.help);
   EXPECT_FALSE(c.headless);
@@ -16,6 +16,7 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(c.dataDir, "/tmp/d");
   EXPECT_EQ(c.seed, 18446744073709551615ull);
   EXPECT_EQ(c.level, 3);
+  EXPECT_EQ(c.enemyVersion, 12);
   EXPECT_EQ(c.scene, "test");
   EXPECT_EQ(c.slope, -2.5);
   EXPECT_EQ(c.report, "r.json");
@@ -41,6 +42,7 @@ TEST(CommandLine, BadOptionsGiveAClearMessage) {
       {{"--frames", "-1"}, "0 or more"},
       {{"--seed", "-5"}, "option --seed expects an unsigned integer"},
       {{"--level", "-1"}, "level index of 0 or more"},
+      {{"--enemy-version", "-1"}, "version of 0 or more"},
       {{"--slope", "nan"}, "expects a finite number"},
       {{"--slope", "inf"}, "expects a finite number"},
       {{"--slope", "1e"}, "expects a number, got '1e'"},

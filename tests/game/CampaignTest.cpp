@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/Application.h"
@@ -13,6 +15,7 @@
 #include "game/LevelTable.h"
 #include "game/Player.h"
 #include "game/hazards/Blade.h"
+#include "game/hazards/BladeMotion.h"
 #include "game/hazards/CannonPillar.h"
 #include "game/hazards/DynamicObstacleGenerator.h"
 #include "game/terrain/RouteTerrain.h"
@@ -147,4 +150,30 @@ TEST(Campaign, RandomLiftsBringDeathsAndRetries) {
   EXPECT_EQ(runner.LevelIndex(), 3);
   EXPECT_GE(runner.Session().GetCounts().levelsStarted, 2);
   EXPECT_EQ(logs.Count(LogType::Exception), 0);
+}
+
+// A blade spinning low in the middle of the road is walked round: the autopilot steers the man to a
+// lane outside its reach while he passes it.
+TEST(Campaign, AutopilotWalksRoundASpinningBlade) {
+  Application app;
+  LevelRunner runner(app, {});
+  ASSERT_TRUE(runner.Load(LevelPath(22)));
+  runner.autopilot.emplace();
+  Level* level = runner.GetLevel();
+  const BladeMotion* spinner = nullptr;
+  for (const BladeMotion* b : level->Hazards().BladeMotions())
+    if (b->mode == BladeMotion::Mode::Spin) spinner = b;
+  ASSERT_NE(spinner, nullptr);
+  float reach = 2 * spinner->GetNode()->Child(0)->localPosition.Magnitude();
+  Vector3 hub = spinner->GetNode()->Position();
+  float nearest = 1e9f, passed = -1e9f;
+  for (int frame = 0; frame < 60 * 40 && passed < reach + 1 && !level->End(); ++frame) {
+    app.RunFrame();
+    Vector3 d = level->GetPlayer()->CenterPosition() - hub;
+    nearest = std::min(nearest, std::hypot(d.x, d.z));
+    passed = Vector3::Dot(d, level->RoadPose() * Vector3::forward());
+  }
+  EXPECT_TRUE(level->GetPlayer()->Alive());
+  EXPECT_GE(passed, reach + 1);
+  EXPECT_GT(nearest, reach);
 }

@@ -10,6 +10,10 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "framework/PhysicCameraController.h"
 #include "framework/StorageTestSupport.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
@@ -178,4 +182,28 @@ TEST_F(LevelSessionTest, EndWaits) {
       runner.GetLevel()->ForceFail(c.crash);
     EXPECT_EQ(runner.EndWait(), c.wait);
   }
+}
+
+// A level's look reaches the stage: its fog colour tints the fog and the sky, its sun turns and
+// colours the light; the next level without a look of its own gets the pale sky and the scene's
+// own sun back.
+TEST_F(LevelSessionTest, ALevelSetsTheFogTheSkyAndTheSun) {
+  Write("Levels/Test/Dusk.json",
+        Course("", R"(, "fogDensity": 0.03, "fogColor": [0.9, 0.5, 0.3, 1], "lightColor": [1, 0.7, 0.5, 1],
+                    "lightRotation": [15, 80, 0])"));
+  Application app;
+  LevelRunner runner(app, {});
+  Light* sun = runner.Scene().GetComponentInChildren<Light>();
+  ASSERT_NE(sun, nullptr);
+  Quaternion sceneSun = sun->GetNode()->localRotation;
+  ASSERT_TRUE(runner.Load("Levels/Test/Dusk"));
+  EXPECT_EQ(runner.Look().fogColor, Color(0.9f, 0.5f, 0.3f, 1));
+  EXPECT_EQ(runner.Rig().camera->backgroundColor, Color(0.9f, 0.5f, 0.3f, 1));
+  EXPECT_EQ(sun->color, Color(1, 0.7f, 0.5f, 1));
+  EXPECT_LT(Quaternion::Angle(sun->GetNode()->localRotation, Quaternion::Euler(15, 80, 0)), 0.01f);
+  ASSERT_TRUE(runner.Load("Levels/Test/Good"));
+  EXPECT_EQ(runner.Look().fogColor, Level::kDefaultFogColor);
+  EXPECT_EQ(runner.Rig().camera->backgroundColor, Level::kDefaultFogColor);
+  EXPECT_EQ(sun->color, Color::white());
+  EXPECT_LT(Quaternion::Angle(sun->GetNode()->localRotation, sceneSun), 0.01f);
 }

@@ -9,7 +9,9 @@ narrow ridges over gaps, blades spinning at shin height) and mix towards the end
 rougher roads with faster blades. Every course is a chain of control points; a hazard sits on a
 control point between two straight stretches so that it lies square to the road, and the last
 points are flat and straight so that the finish pad lies on the road. Each chapter of levels has a
-look of its own: the ground's colour, the fog's density and the roughness of the road.
+look of its own: the ground's colour, the sky's and fog's colour and density, the sun's height,
+bearing and tint, and the roughness of the road. The pendulums and rising bars are timed to a man
+walking the road, each level's timing moved by its tuned shift (SHIFTS).
 Run from the repository root.
 """
 import json
@@ -53,7 +55,7 @@ def course(steps, start=(0.0, 0.0, 0.0), heading=0.0, base=None):
 
 
 def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.56, 0.52, 0.44), hazards=(),
-          relief=1.0):
+          relief=1.0, sky=None, sun=None, sun_color=None):
     last, before = points[-1]["position"], points[-2]["position"]
     dx, dz = last[0] - before[0], last[2] - before[2]
     d = math.hypot(dx, dz)
@@ -92,12 +94,17 @@ def level(name, points, fog=0.03, goal_back=5.0, start=4.0, angle=0.0, color=(0.
             {"type": "Ground"},
         ],
     }]
-    tpl = {
-        "name": name,
-        "components": [{"type": "Level", "startZOffset": start, "startYOffset": 1.25, "fogDensity": fog,
-                        "cameraAngleXOffset": angle, "noEnemy": False, "terrain": "Terrain"}],
-        "children": children,
-    }
+    look = {"type": "Level", "startZOffset": start, "startYOffset": 1.25, "fogDensity": fog}
+    # The fog's colour is the sky's too; the sun is turned by Euler angles (its height, then where
+    # it stands round the course) and tinted. Without them a level keeps the plain pale sky and sun.
+    if sky:
+        look["fogColor"] = list(sky) + [1]
+    if sun_color:
+        look["lightColor"] = list(sun_color) + [1]
+    if sun:
+        look["lightRotation"] = list(sun)
+    look.update({"cameraAngleXOffset": angle, "noEnemy": False, "terrain": "Terrain"})
+    tpl = {"name": name, "components": [look], "children": children}
     # Component references by path: "" names the node itself.
     tpl["children"][0]["components"][0]["meshRenderer"] = "Terrain"
     tpl["children"][0]["components"][0]["collider"] = "Terrain"
@@ -220,18 +227,37 @@ GAP = 0.35
 
 FLAT, WIDE, NARROW = {"bumpFactor": 0.02}, {"width": 14}, {"width": 5, "sectorAngle": 40}
 
-# Looks: ground colour, fog density, the roughness of the road (the noise's scale) and the colour of
-# the cannon pillars, chosen to stand out from the ground.
+# Looks: ground colour, fog density, the roughness of the road (the noise's scale), the colour of
+# the cannon pillars, chosen to stand out from the ground, and the light: the sky and fog colour,
+# the sun's height and bearing in degrees, and its tint. A low sun gives long shadows and warm light.
 THEMES = {
-    "meadow": {"color": (0.46, 0.6, 0.32), "fog": 0.02, "relief": 1.0, "accent": (0.85, 0.25, 0.2)},
-    "sand": {"color": (0.8, 0.68, 0.45), "fog": 0.025, "relief": 0.8, "accent": (0.2, 0.35, 0.75)},
-    "clay": {"color": (0.66, 0.4, 0.27), "fog": 0.03, "relief": 1.1, "accent": (0.15, 0.5, 0.6)},
-    "rose": {"color": (0.74, 0.5, 0.56), "fog": 0.03, "relief": 0.9, "accent": (0.2, 0.45, 0.3)},
-    "slate": {"color": (0.42, 0.46, 0.52), "fog": 0.035, "relief": 1.2, "accent": (0.9, 0.55, 0.1)},
-    "snow": {"color": (0.9, 0.92, 0.96), "fog": 0.045, "relief": 1.0, "accent": (0.8, 0.15, 0.15)},
-    "moss": {"color": (0.28, 0.42, 0.3), "fog": 0.05, "relief": 1.3, "accent": (0.9, 0.7, 0.2)},
-    "ash": {"color": (0.3, 0.27, 0.28), "fog": 0.06, "relief": 1.4, "accent": (0.95, 0.45, 0.1)},
-    "ember": {"color": (0.55, 0.22, 0.16), "fog": 0.04, "relief": 1.2, "accent": (0.95, 0.85, 0.55)},
+    # Noon on a green meadow under a clear blue sky.
+    "meadow": {"color": (0.46, 0.6, 0.32), "fog": 0.02, "relief": 1.0, "accent": (0.85, 0.25, 0.2),
+               "sky": (0.62, 0.8, 0.96), "sun": (55, -30, 0), "sun_color": (1.0, 0.97, 0.9)},
+    # A hot yellow haze over sand.
+    "sand": {"color": (0.8, 0.68, 0.45), "fog": 0.025, "relief": 0.8, "accent": (0.2, 0.35, 0.75),
+             "sky": (0.96, 0.87, 0.64), "sun": (62, 25, 0), "sun_color": (1.0, 0.94, 0.78)},
+    # Dusk: an orange sky and a low sun.
+    "clay": {"color": (0.66, 0.4, 0.27), "fog": 0.03, "relief": 1.1, "accent": (0.15, 0.5, 0.6),
+             "sky": (0.98, 0.62, 0.36), "sun": (16, -55, 0), "sun_color": (1.0, 0.7, 0.42)},
+    # A pink evening.
+    "rose": {"color": (0.74, 0.5, 0.56), "fog": 0.03, "relief": 0.9, "accent": (0.2, 0.45, 0.3),
+             "sky": (0.94, 0.7, 0.8), "sun": (32, 40, 0), "sun_color": (1.0, 0.86, 0.86)},
+    # Overcast grey-blue over stone.
+    "slate": {"color": (0.42, 0.46, 0.52), "fog": 0.035, "relief": 1.2, "accent": (0.9, 0.55, 0.1),
+              "sky": (0.56, 0.62, 0.7), "sun": (68, -10, 0), "sun_color": (0.86, 0.9, 1.0)},
+    # Cold blue light on snow.
+    "snow": {"color": (0.9, 0.92, 0.96), "fog": 0.045, "relief": 1.0, "accent": (0.8, 0.15, 0.15),
+             "sky": (0.55, 0.7, 0.92), "sun": (28, 60, 0), "sun_color": (0.8, 0.88, 1.0)},
+    # A green mist in a mossy wood.
+    "moss": {"color": (0.28, 0.42, 0.3), "fog": 0.05, "relief": 1.3, "accent": (0.9, 0.7, 0.2),
+             "sky": (0.58, 0.72, 0.55), "sun": (45, -45, 0), "sun_color": (0.95, 1.0, 0.82)},
+    # Violet twilight over ash.
+    "ash": {"color": (0.3, 0.27, 0.28), "fog": 0.06, "relief": 1.4, "accent": (0.95, 0.45, 0.1),
+            "sky": (0.42, 0.36, 0.5), "sun": (24, 30, 0), "sun_color": (0.9, 0.8, 1.0)},
+    # A red sunset over embers.
+    "ember": {"color": (0.55, 0.22, 0.16), "fog": 0.04, "relief": 1.2, "accent": (0.95, 0.85, 0.55),
+              "sky": (0.8, 0.36, 0.22), "sun": (12, -40, 0), "sun_color": (1.0, 0.6, 0.4)},
 }
 
 # The teaching levels: courses of (length, turn, climb, settings) steps and the gaps in them.
@@ -266,10 +292,8 @@ TEACHING = [
               (8, 25, 0, {"width": 7}), (8, 0, 0, dict(FLAT, width=8))], []),
 ]
 
-# The hazard levels: a theme, the road's width, a plan and, optionally, a shift of every blade's and
-# bar's phase by a fraction of a cycle (tuned with check_campaign.py: the autopilot walks alike on
-# every try, and a phase that met him at the worst moment every time made a level nobody passes
-# without leaning forward at the right time). A plan is a list of items:
+# The hazard levels: a theme, the road's width and a plan (their blades' timing is in SHIFTS below).
+# A plan is a list of items:
 #   ("road", length, turn, climb)      a stretch of road
 #   ("blade", speed, side[, phase])    a blade hanging over the road that swings across it, `speed`
 #                                      cycles a second, starting towards the left (side -1) or the
@@ -284,43 +308,42 @@ HAZARD_LEVELS = [
     # Blades, one at a time, slow, on wide roads.
     ("meadow", 12, [S, ("blade", 0.2, -1), S, S]),
     ("meadow", 11, [S, ("blade", 0.22, -1), R, ("blade", 0.22, 1, 0.5), S]),
-    ("sand", 10, [S, ("road", 6, -20, 3), ("blade", 0.25, 1), ("road", 6, 20, 0), ("gate", 0.3), S], 0.5),
+    ("sand", 10, [S, ("road", 6, -20, 3), ("blade", 0.25, 1), ("road", 6, 20, 0), ("gate", 0.3), S]),
     # Cannon pillars.
     ("sand", 11, [S, ("pillars", 2, 1.2), S, S]),
     ("clay", 10, [S, ("pillars", 3, 1.4), R, ("pillars", 2, 1.4), S]),
     ("clay", 9, [S, ("blade", 0.25, -1), ("road", 6, -20, 0), ("pillars", 3, 1.6), S]),
     # Rains of obstacles.
     ("rose", 11, [S, ("rain", 4, 1.2), S, S]),
-    ("rose", 10, [S, ("road", 6, 15, 0), ("rain", 6, 0.9), ("road", 6, -15, 0), ("rain", 6, 0.9), S]),
+    ("rose", 10, [S, ("road", 6, 15, 0), ("rain", 5, 1.1), ("road", 6, -15, 0), ("rain", 5, 1.1), S]),
     # Narrow ridges over gaps.
     ("slate", 9, [S, ("ridge", 4.5, 2, 0.4), S, S]),
     ("slate", 9, [S, ("ridge", 4, 3, 0.45), R, ("ridge", 4, 2, 0.45), S]),
     ("snow", 9, [S, ("spin", 90), S, ("blade", 0.28, 1), S]),
     # Mixes.
-    ("snow", 9, [S, ("blade", 0.28, -1), ("road", 6, -15, 0), ("ridge", 4, 3, 0.45), S], 0.375),
+    ("snow", 9, [S, ("blade", 0.28, -1), ("road", 6, -15, 0), ("ridge", 4, 3, 0.45), S]),
     ("moss", 9, [S, ("rain", 6, 0.9), R, ("pillars", 3, 1.6), S]),
     ("moss", 9, [S, ("blade", 0.3, -1), ("blade", 0.3, 1, 0.5), ("road", 6, 20, 0), ("gate", 0.35), S]),
     ("ember", 8, [S, ("ridge", 3.5, 3, 0.5), ("road", 6, -20, 2), ("ridge", 3.5, 3, 0.5), S]),
     ("ember", 8, [S, ("gate", 0.35), S, ("spin", 100), S]),
-    ("ash", 8, [S, ("pillars", 4, 1.6), ("road", 6, 15, 0), ("rain", 6, 0.8), S]),
-    ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 3, 1.8), S], 0.375),
+    ("ash", 8, [S, ("pillars", 3, 1.4), ("road", 6, 15, 0), ("rain", 5, 1.0), S]),
+    ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 2, 1.4), S]),
     ("meadow", 8, [S, ("rain", 6, 0.8), ("blade", 0.32, -1), R, ("ridge", 3.5, 3, 0.5), S]),
-    ("sand", 8, [S, ("blade", 0.32, -1), ("blade", 0.32, 1, 0.4), ("road", 6, -20, 0), ("spin", 110), S]),
+    ("sand", 8, [S, ("blade", 0.32, -1), ("blade", 0.32, 1, 0.5), ("road", 6, -20, 0), ("spin", 110), S]),
     ("clay", 8, [S, ("pillars", 3, 1.8), ("gate", 0.38), ("road", 6, 20, 3), ("rain", 7, 0.7), S]),
     ("rose", 7, [S, ("ridge", 3, 3, 0.5), R, ("blade", 0.34, 1), ("ridge", 3, 2, 0.55), S]),
-    ("slate", 7, [S, ("gate", 0.4), ("road", 6, -20, 0), ("pillars", 4, 1.6), ("blade", 0.34, -1), S],
-     0.375),
-    ("snow", 7, [S, ("rain", 7, 0.7), ("ridge", 3.5, 3, 0.5), R, ("gate", 0.4), ("blade", 0.35, 1), S]),
+    ("slate", 7, [S, ("gate", 0.4), ("road", 6, -20, 0), ("pillars", 4, 1.6), ("blade", 0.34, -1), S]),
+    ("snow", 7, [S, ("rain", 7, 0.7), ("ridge", 3, 3, 0.5), R, ("gate", 0.4), ("blade", 0.35, 1), S]),
     ("moss", 7, [S, ("blade", 0.36, -1), ("blade", 0.36, 1, 0.5), ("road", 6, 20, 2), ("pillars", 4, 2.0),
                  ("rain", 7, 0.7), S]),
     ("ember", 7, [S, ("ridge", 3, 3, 0.55), ("spin", 130), ("road", 6, -20, 0), ("blade", 0.38, 1),
-                  ("gate", 0.42), S]),
-    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 8, 0.6), ("blade", 0.4, -1),
+                  ("gate", 0.45), S]),
+    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 9, 0.5), ("blade", 0.4, -1),
                   ("blade", 0.4, 1, 0.5), S]),
     ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2),
-                    ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S], 0.625),
-    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.6), R, ("ridge", 3, 3, 0.5),
-                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S], 0.375),
+                    ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S]),
+    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.8), R, ("ridge", 3, 3, 0.5),
+                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S]),
 ]
 
 # The pendulums hang from this height above the road, their tips passing a hand's breadth above it,
@@ -370,8 +393,29 @@ def hazard_plan(plan, width):
     return steps, marks, gaps
 
 
-def place_hazards(points, marks, accent, shift=0.0):
-    """The hazards' nodes, placed on the marked points of the course and turned to the road."""
+# A player walks the road at about this many units a second from his start, pressing at about this
+# moment: it tells when he reaches each blade.
+WALK_SPEED = 1.8
+FIRST_PRESS = 0.6
+
+
+def arrival(points, i, start):
+    """Seconds from the level's start until a man walking at WALK_SPEED from `start` along the road
+    reaches point i."""
+    along = sum(math.dist(points[k]["position"], points[k + 1]["position"]) for k in range(i))
+    return FIRST_PRESS + max(0.0, along - start) / WALK_SPEED
+
+
+def timed_phase(speed, t, shift):
+    """The phase that has a blade of `speed` cycles a second at the top of its cycle (a pendulum out
+    at a side, a bar raised) at t seconds, moved on by `shift` cycles: 0 meets a walker at the
+    opening's middle, a quarter at its worst."""
+    return round((0.25 - speed * t + shift) % 1.0, 4)
+
+
+def place_hazards(points, marks, accent, shift=0.0, start=4.0):
+    """The hazards' nodes, placed on the marked points of the course and turned to the road; the
+    pendulums and bars are timed to a walker (see timed_phase)."""
     hazards = []
     for n, (kind, i, args) in enumerate(marks):
         p, heading = points[i]["position"], points[i + 1]["_heading"]
@@ -385,16 +429,17 @@ def place_hazards(points, marks, accent, shift=0.0):
         name = "%s%d" % (kind.capitalize(), n)
         if kind == "blade":
             speed, hand = args[0], args[1]
-            phase = (args[2] if len(args) > 2 else 0.0) + shift
+            phase = timed_phase(speed, arrival(points, i, start), (args[2] if len(args) > 2 else 0.0) + shift)
             length = PENDULUM_TOP - 0.3
             hazards.append(pendulum_blade(name, side(0, PENDULUM_TOP), length, heading, -hand * PENDULUM_SWING, speed,
                                           phase))
         elif kind == "gate":
             # Slides between just above the road and above the man's head.
-            phase = (args[1] if len(args) > 1 else 0.0) + shift
-            hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.45), width + 1, heading, 1.05, args[0], phase))
+            phase = timed_phase(args[0], arrival(points, i, start), (args[1] if len(args) > 1 else 0.0) + shift)
+            hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.6), width + 1, heading, 1.05, args[0], phase))
         elif kind == "spin":
-            hazards.append(spinning_blade(name, side(0, 0.4), min(width / 2 - 0.5, 3.0), args[0]))
+            # Its reach leaves a lane along each edge to walk round it.
+            hazards.append(spinning_blade(name, side(0, 0.4), min(width / 2 - 1.3, 3.0), args[0]))
         elif kind == "pillar":
             q = points[i + 1]["position"]
             top = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2)
@@ -404,6 +449,26 @@ def place_hazards(points, marks, accent, shift=0.0):
             hazards.append(obstacle_rain(name, side(0, 8), capacity=capacity, interval=interval,
                                          radius=min(width / 2 - 1, 2.5)))
     return hazards
+
+
+# Per level number, the shift of its pendulums' and bars' timing in cycles (see timed_phase), found
+# by tools/levelcheck/tune_campaign.py: the autopilot clears the level within the tries its place in
+# the campaign asks for, and a plainly held finger does not.
+SHIFTS = {13: -0.04, 14: -0.12, 23: -0.12, 25: -0.16, 29: -0.04, 30: -0.04, 31: 0.16, 32: -0.16, 33: 0.08, 34: 0.04, 35: 0.2,
+          36: 0.04, 38: 0.12, 39: 0.2, 40: 0.16}
+
+
+def hazard_level(number, shift=None):
+    """The template of a hazard level by its number in the campaign, with its tuned shift or the one
+    given."""
+    theme, width, plan = HAZARD_LEVELS[number - len(TEACHING) - 1]
+    steps, marks, gaps = hazard_plan(plan, width)
+    points = course(steps, base={"width": width})
+    for i, length in gaps:
+        gap_at(points, i, length)
+    look = dict(THEMES[theme])
+    hazards = place_hazards(points, marks, look.pop("accent"), SHIFTS.get(number, 0.0) if shift is None else shift)
+    return level("Level%02d" % number, points, hazards=hazards, **look)
 
 
 def campaign():
@@ -417,15 +482,8 @@ def campaign():
         look = dict(THEMES[theme], relief=1.0)
         del look["accent"]
         levels.append(level("Level%02d" % (len(levels) + 1), points, **look))
-    for theme, width, plan, *shift in HAZARD_LEVELS:
-        steps, marks, gaps = hazard_plan(plan, width)
-        points = course(steps, base={"width": width})
-        for i, length in gaps:
-            gap_at(points, i, length)
-        name = "Level%02d" % (len(levels) + 1)
-        look = dict(THEMES[theme])
-        hazards = place_hazards(points, marks, look.pop("accent"), *shift)
-        levels.append(level(name, points, hazards=hazards, **look))
+    for n in range(len(HAZARD_LEVELS)):
+        levels.append(hazard_level(len(TEACHING) + 1 + n))
     return levels
 
 

@@ -2,6 +2,8 @@
 // walks on; an armed rival's sword cuts the player.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/Application.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
@@ -9,6 +11,7 @@
 #include "game/Enemy.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
+#include "game/LevelTable.h"
 #include "game/Player.h"
 #include "game/ManPart.h"
 #include "game/hazards/Blade.h"
@@ -96,4 +99,27 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   EXPECT_FALSE(player->Alive());
   EXPECT_EQ(player->Cause(), Man::CauseOfDeath::OtherBlade);
   EXPECT_TRUE(level->GetEnemy()->Alive());
+}
+
+// A table played by the level runner brings the rival as the game's driver does: with variant 11
+// from level index 4 on, with 12 from index 1 on, and the run report tells.
+TEST(RivalTemplateTest, TablePlayBringsTheRivalFromTheVariantsLevelOn) {
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  for (auto [version, first] : {std::pair{11, 4}, std::pair{12, 1}}) {
+    for (int index : {first - 1, first}) {
+      Application app;
+      LevelRunner::Options o;
+      o.versions.enemy = version;
+      o.enemyPrefab = Resources::LoadTemplate(version == 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
+      o.enemyManName = "Default";
+      o.randomSeed = 5;
+      LevelRunner runner(app, o);
+      runner.PlayTable(LevelTable::Load("27"), index);
+      runner.RunUntilEnd(0.5);
+      ASSERT_NE(runner.GetLevel(), nullptr);
+      bool present = runner.GetLevel()->GetEnemy() != nullptr;
+      EXPECT_EQ(present, index >= first) << version << " at " << index;
+      EXPECT_EQ(runner.Report().firstLevelRival, present) << version << " at " << index;
+    }
+  }
 }
