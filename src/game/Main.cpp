@@ -168,6 +168,7 @@ void Main::Update() {
   speedMeter->ManualUpdate(dt, retryButton->Visible());
   levelComplete->ManualUpdate(dt);
   holdHint.ManualUpdate(dt);
+  levelFailed.ManualUpdate(dt);
   session->Update(dt);
   DrawWidgets();
 }
@@ -178,6 +179,7 @@ void Main::DrawWidgets() {
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
   speedMeter->Draw(painter);
   levelComplete->Draw(painter);
+  levelFailed.Draw(painter);
   retryButton->Draw(painter);
   levelIndexView->Draw(painter);
   settingsButton->Draw(painter);
@@ -274,9 +276,11 @@ Co Main::CoLevel() {
         Log::Error("current level index > saveData.LevelIndex.");
     }
   } else if (PlayerCrashed()) {
+    levelFailed.Show();
     co_await session->CoEndWait();
     ReportFailure();
   } else {
+    levelFailed.Show();
     ReportFailure();
   }
 
@@ -493,10 +497,13 @@ Co Main::CoLoadOverlayScene() {
 }
 
 void Main::SetScreenOpen(bool open) {
-  if (open)
+  if (open) {
     settingsButton->Hide();
-  else
+    // A death's banner belongs to the level, not to the screen that opens over it.
+    levelFailed.Hide();
+  } else {
     settingsButton->Show();
+  }
   if (mainCamera) mainCamera->enabled = !open;
   if (mainLight) mainLight->enabled = !open;
 }
@@ -565,7 +572,9 @@ Co Main::CoShowSettings() {
     UseMan(result.selectedManName);
   }
   if (result.saveDataDirty) SaveUserData();
-  // The player's man takes GetUsingManColor() here once the men are connected.
+  if (std::optional<Vector3> color = saveData->GetUsingManColor())
+    if (Level* level = CurrentLevel())
+      if (Player* player = level->GetPlayer()) player->SetColor(*color);
   if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
   if (variants.badgeMarksChanges)
     settingsButton->HideBudge();

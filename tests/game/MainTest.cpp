@@ -202,6 +202,8 @@ TEST_F(MainTest, RetryReloadsTheSameLevelWithoutMoneyOrInterstitial) {
   EXPECT_EQ(main->GetSaveData().LevelIndex(), 0);
   EXPECT_EQ(service->interstitialAttempts, 0);
   EXPECT_FALSE(main->retryButton->Clicked());
+  // A retry the player asked for is no failure to show.
+  EXPECT_FALSE(main->FailedBanner().Visible());
 }
 
 TEST_F(MainTest, ClearingTheFrontierPaysAdvancesAndSaves) {
@@ -281,6 +283,21 @@ TEST_F(MainTest, DeathWithoutCrashReloadsAtOnce) {
   Frames(2);
   EXPECT_EQ(main->LevelsStarted(), 2);
   EXPECT_EQ(main->CurrentLevelIndex(), 0);
+  // Gone at once, the death still shows over the level played again.
+  EXPECT_TRUE(main->FailedBanner().Visible());
+}
+
+TEST_F(MainTest, ACrashShowsTheFailedBannerThatStaysOverTheRetriedLevelForAMoment) {
+  StartGame("TestLoop");
+  EXPECT_FALSE(main->FailedBanner().Visible());
+  main->CurrentLevel()->ForceFail(true);
+  Frames(2);
+  EXPECT_TRUE(main->FailedBanner().Visible());
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  // The same level is played again under the fading banner, which then goes.
+  EXPECT_TRUE(main->FailedBanner().Visible());
+  Frames(90);
+  EXPECT_FALSE(main->FailedBanner().Visible());
 }
 
 TEST_F(MainTest, MoveRequestsMoveByTheirAmount) {

@@ -38,12 +38,14 @@ void PointerState::OnDown(int pointerId, Vector2 screenPosition) {
 
 void PointerState::OnUp(int pointerId) { FetchOrCreate(pointerId).down = false; }
 
+void PointerState::OnMove(int pointerId, Vector2 screenPosition) {
+  Pointer& p = FetchOrCreate(pointerId);
+  p.prevScreenPosition = p.screenPosition;
+  p.screenPosition = screenPosition;
+}
+
 void PointerState::UpdatePositions(const FullScreenInputHandler& handler) {
-  for (const auto& seen : handler.GetPointers()) {
-    Pointer& p = FetchOrCreate(seen.Id());
-    p.prevScreenPosition = p.screenPosition;
-    p.screenPosition = seen.ScreenPosition();
-  }
+  for (const auto& seen : handler.GetPointers()) OnMove(seen.Id(), seen.ScreenPosition());
   for (Pointer& p : pointers)
     if (p.down && !handler.GetPointer(p.id)) p.down = false;
 }

@@ -46,6 +46,9 @@ class PointerState {
   void OnDown(int pointerId, Vector2 screenPosition);
   // A release: the pointer is up; its positions stay.
   void OnUp(int pointerId);
+  // A frame's position of one pointer, as UpdatePositions takes it from the handler: the previous
+  // position becomes the one it had.
+  void OnMove(int pointerId, Vector2 screenPosition);
   // Start of the frame: takes the positions of the pointers the handler saw, then releases the
   // pressed pointers that it no longer has (their up event was lost).
   void UpdatePositions(const FullScreenInputHandler& handler);

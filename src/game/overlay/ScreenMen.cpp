@@ -2,27 +2,30 @@
 
 #include <cmath>
 
-#include "engine/Template.h"
 #include "engine/physics/ArticulationBody.h"
 #include "game/ManPart.h"
+#include "game/overlay/ShownMan.h"
 
 namespace ScreenMen {
 
 Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
           std::optional<Vector3> color, Vector3 position) {
-  std::shared_ptr<const Template> tpl = Man::Load(name);
-  Node* root = tpl ? Instantiate(*tpl, parent) : nullptr;
-  Man* man = root ? root->GetComponent<Man>() : nullptr;
-  if (!man) {
-    if (root) Node::Destroy(root);
+  auto* wrapper = parent->AddChild(name)->AddComponent<ShownMan>();
+  if (!wrapper->ManualStart(level, name, materials, color)) {
+    Node::Destroy(wrapper->GetNode());
     return nullptr;
   }
-  man->ManualStart(level, materials, color);
-  // His parts put their template materials back when they start, so the colour is applied again.
-  man->SetColor(color);
-  root->SetPosition(position);
+  Man* man = wrapper->GetMan();
+  man->GetNode()->SetPosition(position);
   man->Warp(position + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
   return man;
+}
+
+void Destroy(Man* man) {
+  if (!man) return;
+  Node* node = man->GetNode();
+  Node* holder = node->Parent();
+  Node::Destroy(holder && holder->GetComponent<ShownMan>() ? holder : node);
 }
 
 void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold) {
