@@ -53,6 +53,14 @@ void SettingsScene18::PlacePicker(const Man* coloured) {
   if (!colorPicker) return;
   Node* node = colorPicker->GetNode();
   node->SetActive(coloured != nullptr);
+  // The level widgets sit where the sphere shows: they leave while it does.
+  if (module && (coloured != nullptr) != levelWidgetsAway) {
+    if (coloured)
+      levelSelection.DetachFrom(*module);
+    else
+      levelSelection.AttachTo(*module);
+  }
+  levelWidgetsAway = coloured != nullptr;
   colorPicker->MoveTo(coloured ? coloured->GetNode()->Position() + colorPickerOffset : GetNode()->Position());
 }
 
@@ -81,7 +89,7 @@ void SettingsScene18::DetachWidgets(PointerModule& pointerModule) {
 std::unique_ptr<SettingsScene18::BuyButton> SettingsScene18::MakeButton(int id, double price, bool buyable) {
   auto button = std::make_unique<BuyButton>();
   button->anchor = {0, 0};
-  button->size = {168, 72};
+  button->size = {150, 72};
   button->ManualStart(this, id, price, buyable);
   if (module) button->AttachTo(*module);
   return button;
@@ -402,6 +410,13 @@ void SettingsScene18::UpdateColoring(float deltaTime, PointerState& pointerState
   cameraVelocityX = 0;
   Color c = colorPicker->GetColor();
   item.man->SetColor(Vector3(c.r, c.g, c.b));
+  // The point of the sphere that gives the colour: the one nearest the camera.
+  Vector3 center = colorPicker->GetNode()->Position();
+  float radius = 0.5f * colorPicker->GetNode()->LossyScale().x;
+  Vector3 front = camera.WorldToScreenPoint(center + Vector3(0, 0, -radius));
+  Vector3 rim = camera.WorldToScreenPoint(center + Vector3(radius, 0, -radius));
+  pickerMark = Vector2(front.x, (float)Screen::Height() - front.y);
+  pickerMarkRadius = std::abs(rim.x - front.x) * 0.16f;
 }
 
 void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, SystemService& systemService,
@@ -523,8 +538,12 @@ void SettingsScene18::Draw(Velbo::UiPainter& painter) {
   // The picker stands where the item rows are read; they come back when colouring ends.
   if (coloringIndex < 0)
     for (auto& row : buyableItems) row->Draw(painter);
-  levelSelection.Draw(painter);
-  levelIndexView.Draw(painter);
+  else if (pickerMarkRadius > 0)
+    painter.Ring(pickerMark, pickerMarkRadius);
+  if (!levelWidgetsAway) {
+    levelSelection.Draw(painter);
+    levelIndexView.Draw(painter);
+  }
   vibrationToggleButton.Draw(painter);
   moneyView.Draw(painter);
 }

@@ -138,6 +138,10 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   float cameraEdgeOffset = -0.5f;
   int coloringIndex = -1;
   Vector3 colorPickerOffset;
+  bool levelWidgetsAway = false;
+  // Where the sphere's colour is read, in window pixels from the top-left, and the mark's size.
+  Vector2 pickerMark;
+  float pickerMarkRadius = 0;
   int currentLevel = 0;
   DummyLevel dummyLevel;
   PointerModule* module = nullptr;

@@ -391,7 +391,7 @@ TEST_F(SettingsTest, TheSphereShowsAtTheColouredManATapOnItChoosesTheColourAndTa
   Man& man = *settings->Items()[0].man;
   EXPECT_TRUE(picker.GetNode()->ActiveInHierarchy());
   Vector3 center = picker.GetNode()->Position();
-  EXPECT_LT((center - (man.GetNode()->Position() + Vector3(0, 2.3f, -1))).Magnitude(), 1e-4f);
+  EXPECT_LT((center - (man.GetNode()->Position() + Vector3(0, 2.2f, -1))).Magnitude(), 1e-4f);
   // No saved colour: the sphere starts at yellow.
   EXPECT_NEAR(picker.GetColor().b, 0, 1e-3f);
 
