@@ -51,5 +51,5 @@ void LevelFailed::Draw(UiPainter& p) const {
   Vector2 half = Vector2(p.Px(150), p.Px(42)) * scale;
   p.Ribbon({c - half, c + half}, UiPainter::WithAlpha(UiPainter::kRed, alpha));
   p.Text(c - Vector2(0, p.Px(3) * scale), 44 * scale, text, UiPainter::kWhite, {0.5f, 0.5f}, alpha);
-  p.Text(c + Vector2(0, p.Px(70) * scale), 30 * scale, subText, UiPainter::kWhite, {0.5f, 0.5f}, alpha);
+  p.Text(c + Vector2(0, p.Px(60) * scale), 30 * scale, subText, UiPainter::kWhite, {0.5f, 0.5f}, alpha);
 }
