@@ -1,5 +1,6 @@
 #include "game/overlay/ScreenMen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/ArticulationBody.h"
@@ -7,6 +8,11 @@
 #include "game/overlay/ShownMan.h"
 
 namespace ScreenMen {
+
+namespace {
+// Air under his feet when he is put down, so that no part starts inside the floor.
+constexpr float kFootClearance = 0.02f;
+}  // namespace
 
 Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
           std::optional<Vector3> color, Vector3 position) {
@@ -16,9 +22,19 @@ Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Ma
     return nullptr;
   }
   Man* man = wrapper->GetMan();
-  man->GetNode()->SetPosition(position);
-  man->Warp(position + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+  Stand(*man, position);
   return man;
+}
+
+void Stand(Man& man, Vector3 position) {
+  // His centre body goes as high over the spot as it stands over his feet in his template, and
+  // at least 1: a raise less than the hips' height put the legs into the floor, and the solver
+  // threw him metres up.
+  float raise = 1;
+  if (ArticulationBody* body = man.CenterBody())
+    raise = std::max(raise, body->GetNode()->Position().y - man.GetNode()->Position().y + kFootClearance);
+  man.GetNode()->SetPosition(position);
+  man.Warp(position + Vector3(0, raise, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
 }
 
 void Destroy(Man* man) {

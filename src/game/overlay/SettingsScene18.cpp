@@ -104,9 +104,7 @@ void SettingsScene18::DestroyButton(std::unique_ptr<BuyButton>& button) {
 
 void SettingsScene18::PlaceMan(Man& man, int index) {
   Vector3 origin = GetNode()->Position();
-  Vector3 p(origin.x + firstManX + manInterval * (float)index, origin.y, origin.z);
-  man.GetNode()->SetPosition(p);
-  man.Warp(p + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+  ScreenMen::Stand(man, Vector3(origin.x + firstManX + manInterval * (float)index, origin.y, origin.z));
   man.Fix(fixPid);
 }
 

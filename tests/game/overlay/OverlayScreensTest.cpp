@@ -51,7 +51,8 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
 
   void UseTable(const std::string& extra) {
     table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A", "B", "C", "D", "E", "F"],
-        "men": [{"name": "Default", "price": 100, "coloringPrice": 300}])" + extra + "}");
+        "men": [{"name": "Default", "price": 100, "coloringPrice": 300},
+                {"name": "Runner", "price": 100, "coloringPrice": 300}])" + extra + "}");
     ASSERT_TRUE(table);
   }
   template <class T>
@@ -120,15 +121,16 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
 
 class OfferTest : public OverlayScreensTest {
  protected:
-  void Offer(double money, const std::string& tableExtra = R"(, "moneyVisible": true)") {
+  void Offer(double money, const std::string& tableExtra = R"(, "moneyVisible": true)",
+             const std::string& man = "Default") {
     UseTable(tableExtra);
     // The offered man is unveiled and not owned.
     save = SaveData();
-    save.UnveilMan("Default");
+    save.UnveilMan(man);
     save.AddMoney(money);
     offer = MakeFrom<OfferScene21>("OfferScenes/OfferScene21");
     ASSERT_NE(offer, nullptr);
-    offer->ManualStart("Default", false, false);
+    offer->ManualStart(man, false, false);
     Show(offer);
     ASSERT_NE(offer->OfferedMan(), nullptr);
   }
@@ -165,6 +167,24 @@ TEST_F(OfferTest, ATapOnEmptySpaceDeclinesAndATapOnTheManDoesNot) {
   EXPECT_FALSE(Showing());
   EXPECT_FALSE(offer->Accepted());
   EXPECT_FALSE(save.IsUnlockedMan("Default"));
+}
+
+TEST_F(OfferTest, TheOfferedManIsPutDownOnHisFeetNotThrown) {
+  for (const char* name : {"Default", "Runner"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    Offer(0, R"(, "moneyVisible": true)", name);
+    Man& man = *offer->OfferedMan();
+    float start = man.CenterPosition().y, highest = start;
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      highest = std::max(highest, man.CenterPosition().y);
+    }
+    EXPECT_LT(highest, start + 0.15f);
+    // Standing where he was put: his hips well above the floor.
+    EXPECT_GT(man.CenterPosition().y, 0.9f);
+  }
 }
 
 TEST_F(OfferTest, OnlyATapOnEmptySpaceDeclinesADragThereSwingsTheCameraInstead) {
