@@ -497,13 +497,10 @@ Co Main::CoLoadOverlayScene() {
 }
 
 void Main::SetScreenOpen(bool open) {
-  if (open) {
+  if (open)
     settingsButton->Hide();
-    // A death's banner belongs to the level, not to the screen that opens over it.
-    levelFailed.Hide();
-  } else {
+  else
     settingsButton->Show();
-  }
   if (mainCamera) mainCamera->enabled = !open;
   if (mainLight) mainLight->enabled = !open;
 }

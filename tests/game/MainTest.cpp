@@ -511,6 +511,17 @@ TEST_F(MainTest, WithoutOverlaySceneTheSettingsClickIsSkipped) {
   EXPECT_FALSE(main->CurrentLevel()->End());
 }
 
+TEST_F(MainTest, AnOfferAfterADeathLeavesTheFailedBannerToTheRetriedLevel) {
+  UseOwnAssets({"LevelTables/TestOffer22.json"}, "OfferScenes/TestOffer");
+  overlay = std::make_unique<FakeOverlay>();
+  SaveData progress = Progress(0, 200);
+  StartGame("TestOffer22", &progress);
+  main->CurrentLevel()->ForceFail(false);
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  ASSERT_EQ(overlay->offered.size(), 1u);
+  EXPECT_TRUE(main->FailedBanner().Visible());
+}
+
 TEST_F(MainTest, OffersTheNewestLockedManAfterALevel) {
   struct Case {
     const char* table;

@@ -1,7 +1,8 @@
 #pragma once
 // What the player sees when his man dies: the screen's edges flash red and a "FAILED" banner pops
 // up with "TRY AGAIN" under it. It runs on its own clock, so it stays over the reloaded level for
-// a moment and fades there: the same level is being played again.
+// a moment and fades there: the same level is being played again. Its owner updates and draws it
+// with the play screen, so behind a screen shown after the death it waits for the screen to close.
 #include <string>
 
 #include "engine/Vector2.h"
