@@ -13,8 +13,9 @@ class UiPainter;
 
 class LevelFailed {
  public:
-  // Placement of the banner's centre (fraction of the screen, offset in layout units).
-  Vector2 anchor{0.5f, 0.36f};
+  // Placement of the banner's centre (fraction of the screen, offset in layout units): above the
+  // head of the man who stands again at the start.
+  Vector2 anchor{0.5f, 0.27f};
   Vector2 offset;
   // Seconds the banner stays whole, then takes to fade.
   float holdSeconds = 1.1f;
