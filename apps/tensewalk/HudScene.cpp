@@ -73,6 +73,9 @@ void HudScene::Start() {
   retryButton.ManualStart(28);
   levelComplete.anchor = {0.5f, 0};
   levelComplete.offset = {0, 205};
+  levelFailed.anchor = levelComplete.anchor;
+  // Its second line stays above the panel.
+  levelFailed.offset = levelComplete.offset - Vector2(0, 20);
 
   // The panel's controls, placed as a settings screen would place them.
   levelSelection.ManualStart();
@@ -114,6 +117,12 @@ void HudScene::Update() {
     levelComplete.Show();
     bannerShown = true;
   }
+  // Then a death's reaction in the banner's place, again every few seconds.
+  if (time >= 5 && !levelFailed.Visible() && std::fmod(time - 5, 4) < dt) {
+    levelComplete.Hide();
+    levelFailed.Show();
+  }
+  levelFailed.ManualUpdate(dt);
   // The man speeds up and slows down around 36 km/h; the meter takes it at the fixed steps' rate.
   float speed = 10 + 2 * std::sin(time * 0.8f) * std::min(1.0f, time);
   speedMeter.ManualFixedUpdate(dt, speed * std::min(1.0f, time * 0.8f));
@@ -144,6 +153,7 @@ void HudScene::Draw() {
   UiPainter p = UiPainter::ForFrame();
   speedMeter.Draw(p);
   levelComplete.Draw(p);
+  levelFailed.Draw(p);
   const UiLayout& layout = p.Layout();
   p.Panel({layout.Place({0.5f, 0}, {-250, 264}), layout.Place({0.5f, 0}, {250, 622})});
   levelSelection.Draw(p);

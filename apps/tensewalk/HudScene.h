@@ -1,8 +1,9 @@
 #pragma once
 // A gallery of the play screen's widgets over the renderer's test scene, for checking them by eye
 // at any window size: money with floating deltas, the level number, the settings button with its
-// badge, the speed meter, the level-complete banner, and a panel with the level selection, buy
-// buttons in each state and the vibration switch on and off. A finger is held on the still man
+// badge, the speed meter, the level-complete banner (from 5 s on, every 4 s, a death's failed
+// banner in its place), and a panel with the level selection, buy buttons in each state and the
+// vibration switch on and off. A finger is held on the still man
 // from the start, so the emergency retry appears after about four seconds. Taps on the scene
 // behind the widgets add money; taps on a widget do not.
 #include <memory>
@@ -12,6 +13,7 @@
 #include "framework/ui/BuyButton.h"
 #include "framework/ui/LevelComplete.h"
 #include "framework/ui/VibrationToggleButton.h"
+#include "game/ui/LevelFailed.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/LevelSelection.h"
 #include "game/ui/MoneyView.h"
@@ -68,6 +70,7 @@ class HudScene : public Application::Root, private Velbo::HyperCasual::BuyButton
   SpeedMeter speedMeter;
   RetryButton retryButton;
   Velbo::HyperCasual::LevelComplete levelComplete;
+  LevelFailed levelFailed;
   LevelSelection levelSelection;
   Velbo::HyperCasual::BuyButton buyButtons[4];
   Velbo::HyperCasual::VibrationToggleButton vibrationOn;

@@ -5,6 +5,7 @@
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 in float vDepth;
 out vec4 fragColor;
 
@@ -39,7 +40,7 @@ float ShadowAttenuation(vec3 worldPosition, vec3 normal) {
 }
 
 void main() {
-  vec4 base = _BaseColor * texture(_BaseMap, vUv);
+  vec4 base = _BaseColor * vColor * texture(_BaseMap, vUv);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPosition - vWorldPosition);

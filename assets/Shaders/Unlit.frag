@@ -2,6 +2,7 @@
 #include "Fog.glsl"
 
 in vec2 vUv;
+in vec4 vColor;
 in float vDepth;
 out vec4 fragColor;
 
@@ -9,6 +10,6 @@ uniform vec4 _BaseColor;
 uniform sampler2D _BaseMap;
 
 void main() {
-  vec4 base = _BaseColor * texture(_BaseMap, vUv);
+  vec4 base = _BaseColor * vColor * texture(_BaseMap, vUv);
   fragColor = vec4(ApplyFog(base.rgb, vDepth), base.a);
 }

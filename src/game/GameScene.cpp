@@ -92,7 +92,9 @@ void GameScene::Render(Renderer& renderer, int w, int h) {
 }
 
 void GameScene::PollInput() {
-  if (autopilot) autopilot->Update(main->CurrentLevel(), width, height);
+  // The autopilot plays levels only: its finger is lifted while a screen is shown over the level.
+  bool screenShown = overlay && overlay->HasContents();
+  if (autopilot) autopilot->Update(screenShown ? nullptr : main->CurrentLevel(), width, height);
   module->Update();
 }
 

@@ -169,6 +169,7 @@ void Main::Update() {
   speedMeter->ManualUpdate(dt, retryButton->Visible());
   levelComplete->ManualUpdate(dt);
   holdHint.ManualUpdate(dt);
+  levelFailed.ManualUpdate(dt);
   session->Update(dt);
   DrawWidgets();
 }
@@ -179,6 +180,7 @@ void Main::DrawWidgets() {
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
   speedMeter->Draw(painter);
   levelComplete->Draw(painter);
+  levelFailed.Draw(painter);
   retryButton->Draw(painter);
   levelIndexView->Draw(painter);
   settingsButton->Draw(painter);
@@ -275,9 +277,11 @@ Co Main::CoLevel() {
         Log::Error("current level index > saveData.LevelIndex.");
     }
   } else if (PlayerCrashed()) {
+    levelFailed.Show();
     co_await session->CoEndWait();
     ReportFailure();
   } else {
+    levelFailed.Show();
     ReportFailure();
   }
 
@@ -566,7 +570,9 @@ Co Main::CoShowSettings() {
     UseMan(result.selectedManName);
   }
   if (result.saveDataDirty) SaveUserData();
-  // The player's man takes GetUsingManColor() here once the men are connected.
+  if (std::optional<Vector3> color = saveData->GetUsingManColor())
+    if (Level* level = CurrentLevel())
+      if (Player* player = level->GetPlayer()) player->SetColor(*color);
   if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
   if (variants.badgeMarksChanges)
     settingsButton->HideBudge();

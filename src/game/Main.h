@@ -31,6 +31,7 @@
 #include "game/VariantSettings.h"
 #include "game/overlay/BluredScreenRenderer.h"
 #include "game/ui/HoldHint.h"
+#include "game/ui/LevelFailed.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/MoneyView.h"
 #include "game/ui/RetryButton.h"
@@ -148,6 +149,7 @@ class Main : public Component,
   bool LevelLoadFailed() const { return levelLoadFailed; }
   // The hint to hold the screen is showing.
   bool HoldHintVisible() const { return holdHint.Visible(); }
+  const LevelFailed& FailedBanner() const { return levelFailed; }
   // Levels begun by the loop since start-up.
   int LevelsStarted() const { return levelsStarted; }
 
@@ -199,6 +201,7 @@ class Main : public Component,
   bool firstFrame = true;
   // The first level's hint to hold the screen, until the first press on the play area.
   HoldHint holdHint;
+  LevelFailed levelFailed;
   bool pressedOnce = false;
   IOverlayScene* overlayScene = nullptr;
   std::set<std::string> offeredManNames;

@@ -151,3 +151,24 @@ TEST_F(PointerStateTest, UnknownIdsAreCreatedOnDemandInFirstSeenOrder) {
   state.OnUp(5);
   EXPECT_EQ(Get(5).ScreenPosition(), Vector2(3, 3));
 }
+
+TEST_F(PointerStateTest, AClickWithinOneFrameIsSeenDownForThatFrameAndUpTheNext) {
+  // As the driver's frame runs: the input events come first, then the update.
+  NextFrame();
+  HitTest(handler, 2, {300, 400});
+  state.OnDown(2, {300, 400});
+  state.OnUp(2);
+  state.UpdatePositions(handler);
+  EXPECT_TRUE(Get(2).Down());
+  EndFrame();
+  Frame({});
+  EXPECT_FALSE(Get(2).Down());
+  EXPECT_FALSE(state.AnyDown());
+  // A release in a later frame than its press takes effect at once.
+  Frame({{2, {300, 400}}});
+  state.OnDown(2, {300, 400});
+  EndFrame();
+  NextFrame();
+  state.OnUp(2);
+  EXPECT_FALSE(Get(2).Down());
+}

@@ -202,6 +202,8 @@ TEST_F(MainTest, RetryReloadsTheSameLevelWithoutMoneyOrInterstitial) {
   EXPECT_EQ(main->GetSaveData().LevelIndex(), 0);
   EXPECT_EQ(service->interstitialAttempts, 0);
   EXPECT_FALSE(main->retryButton->Clicked());
+  // A retry the player asked for is no failure to show.
+  EXPECT_FALSE(main->FailedBanner().Visible());
 }
 
 TEST_F(MainTest, ClearingTheFrontierPaysAdvancesAndSaves) {
@@ -281,6 +283,21 @@ TEST_F(MainTest, DeathWithoutCrashReloadsAtOnce) {
   Frames(2);
   EXPECT_EQ(main->LevelsStarted(), 2);
   EXPECT_EQ(main->CurrentLevelIndex(), 0);
+  // Gone at once, the death still shows over the level played again.
+  EXPECT_TRUE(main->FailedBanner().Visible());
+}
+
+TEST_F(MainTest, ACrashShowsTheFailedBannerThatStaysOverTheRetriedLevelForAMoment) {
+  StartGame("TestLoop");
+  EXPECT_FALSE(main->FailedBanner().Visible());
+  main->CurrentLevel()->ForceFail(true);
+  Frames(2);
+  EXPECT_TRUE(main->FailedBanner().Visible());
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  // The same level is played again under the fading banner, which then goes.
+  EXPECT_TRUE(main->FailedBanner().Visible());
+  Frames(90);
+  EXPECT_FALSE(main->FailedBanner().Visible());
 }
 
 TEST_F(MainTest, MoveRequestsMoveByTheirAmount) {
@@ -492,6 +509,17 @@ TEST_F(MainTest, WithoutOverlaySceneTheSettingsClickIsSkipped) {
   EXPECT_FALSE(main->settingsButton->Clicked());
   EXPECT_EQ(main->LevelsStarted(), 1);
   EXPECT_FALSE(main->CurrentLevel()->End());
+}
+
+TEST_F(MainTest, AnOfferAfterADeathLeavesTheFailedBannerToTheRetriedLevel) {
+  UseOwnAssets({"LevelTables/TestOffer22.json"}, "OfferScenes/TestOffer");
+  overlay = std::make_unique<FakeOverlay>();
+  SaveData progress = Progress(0, 200);
+  StartGame("TestOffer22", &progress);
+  main->CurrentLevel()->ForceFail(false);
+  ASSERT_TRUE(RunUntilLevelsStarted(2));
+  ASSERT_EQ(overlay->offered.size(), 1u);
+  EXPECT_TRUE(main->FailedBanner().Visible());
 }
 
 TEST_F(MainTest, OffersTheNewestLockedManAfterALevel) {

@@ -130,19 +130,26 @@ Renderer::GpuMesh* Renderer::Upload(const Mesh& mesh) {
   // Missing attributes get harmless constants, so every mesh uses the same vertex layout.
   std::vector<Vector3> normals = mesh.Normals().size() == n ? mesh.Normals() : std::vector<Vector3>(n, Vector3::up());
   std::vector<Vector2> uv = mesh.Uv().size() == n ? mesh.Uv() : std::vector<Vector2>(n, Vector2::zero());
+  std::vector<Color32> colors =
+      mesh.Colors().size() == n ? mesh.Colors() : std::vector<Color32>(n, Color32(255, 255, 255, 255));
   size_t posBytes = n * sizeof(Vector3), normalBytes = n * sizeof(Vector3), uvBytes = n * sizeof(Vector2);
+  size_t colorBytes = n * sizeof(Color32);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(posBytes + normalBytes + uvBytes), nullptr, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(posBytes + normalBytes + uvBytes + colorBytes), nullptr, GL_STATIC_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)posBytes, mesh.Vertices().data());
   glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)posBytes, (GLsizeiptr)normalBytes, normals.data());
   glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(posBytes + normalBytes), (GLsizeiptr)uvBytes, uv.data());
+  glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(posBytes + normalBytes + uvBytes), (GLsizeiptr)colorBytes,
+                  colors.data());
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), (void*)0);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), (void*)posBytes);
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), (void*)(posBytes + normalBytes));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32), (void*)(posBytes + normalBytes + uvBytes));
 
   std::vector<uint16_t> indices;
   g.subMeshes.clear();

@@ -1,5 +1,6 @@
 #include "framework/input/PointerState.h"
 
+#include "engine/Time.h"
 #include "framework/input/FullScreenInputHandler.h"
 
 namespace Velbo::HyperCasual {
@@ -33,19 +34,32 @@ void PointerState::OnDown(int pointerId, Vector2 screenPosition) {
   Pointer& p = FetchOrCreate(pointerId);
   p.down = true;
   p.downTime = std::chrono::system_clock::now();
+  p.downFrame = Time::FrameCount();
+  p.releasePending = false;
   p.screenPosition = p.prevScreenPosition = p.downScreenPosition = screenPosition;
 }
 
-void PointerState::OnUp(int pointerId) { FetchOrCreate(pointerId).down = false; }
+void PointerState::OnUp(int pointerId) {
+  Pointer& p = FetchOrCreate(pointerId);
+  if (p.down && p.downFrame == Time::FrameCount())
+    p.releasePending = true;
+  else
+    p.down = false;
+}
+
+void PointerState::OnMove(int pointerId, Vector2 screenPosition) {
+  Pointer& p = FetchOrCreate(pointerId);
+  p.prevScreenPosition = p.screenPosition;
+  p.screenPosition = screenPosition;
+}
 
 void PointerState::UpdatePositions(const FullScreenInputHandler& handler) {
-  for (const auto& seen : handler.GetPointers()) {
-    Pointer& p = FetchOrCreate(seen.Id());
-    p.prevScreenPosition = p.screenPosition;
-    p.screenPosition = seen.ScreenPosition();
+  for (const auto& seen : handler.GetPointers()) OnMove(seen.Id(), seen.ScreenPosition());
+  for (Pointer& p : pointers) {
+    if (p.releasePending && p.downFrame != Time::FrameCount()) p.down = p.releasePending = false;
+    // A press whose release is held back is kept, whether or not the handler still has it.
+    if (p.down && !p.releasePending && !handler.GetPointer(p.id)) p.down = false;
   }
-  for (Pointer& p : pointers)
-    if (p.down && !handler.GetPointer(p.id)) p.down = false;
 }
 
 bool PointerState::AnyDown() const {

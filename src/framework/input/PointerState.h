@@ -40,12 +40,20 @@ class PointerState {
     bool down = false;
     TimePoint downTime{};
     int id;
+    // The frame of the last press, and a release that came in that same frame: it is held back
+    // to the next frame, so that the game sees every press, however short.
+    long downFrame = -1;
+    bool releasePending = false;
   };
 
   // A press: the pointer is down from here, all its positions at `screenPosition`.
   void OnDown(int pointerId, Vector2 screenPosition);
-  // A release: the pointer is up; its positions stay.
+  // A release: the pointer is up; its positions stay. A release in the frame of its press takes
+  // effect at the next frame's UpdatePositions, so that a quick click is still seen down once.
   void OnUp(int pointerId);
+  // A frame's position of one pointer, as UpdatePositions takes it from the handler: the previous
+  // position becomes the one it had.
+  void OnMove(int pointerId, Vector2 screenPosition);
   // Start of the frame: takes the positions of the pointers the handler saw, then releases the
   // pressed pointers that it no longer has (their up event was lost).
   void UpdatePositions(const FullScreenInputHandler& handler);

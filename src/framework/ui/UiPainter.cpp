@@ -257,6 +257,13 @@ void UiPainter::Burst(Vector2 center, float radius, float angleDegrees, ImU32 co
   list.AddCircleFilled(V(center), radius * 0.45f, WithAlpha(color, 0.8f), 48);
 }
 
+void UiPainter::Ring(Vector2 center, float radius) const {
+  float width = std::max(2.0f, radius * 0.28f);
+  list.AddCircle(V(center), radius + width * 0.6f, kInk, 40, width * 0.6f);
+  list.AddCircle(V(center), radius, kWhite, 40, width);
+  list.AddCircle(V(center), radius - width * 0.6f, kInk, 40, width * 0.6f);
+}
+
 void UiPainter::Ribbon(const Rect& rect, ImU32 color) const {
   Vector2 size = rect.Size();
   float tail = size.y * 0.75f;

@@ -74,6 +74,8 @@ class UiPainter {
   void Badge(Vector2 center, float radius) const;
   // Rays turning about `center`, for a flash behind a banner.
   void Burst(Vector2 center, float radius, float angleDegrees, ImU32 color) const;
+  // A white ring outlined in ink: marks a point of the 3D scene.
+  void Ring(Vector2 center, float radius) const;
   // A ribbon banner across `rect` with folded ends.
   void Ribbon(const Rect& rect, ImU32 color) const;
 

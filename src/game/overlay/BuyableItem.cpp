@@ -16,7 +16,7 @@ void BuyableItem::ManualStart(BuyButton::IReceiver* receiver, SaveData::Item val
   item = value;
   nameText = SpacedName(SaveData::ItemName(value));
   button.anchor = {0.5f, 1};
-  button.size = {170, 66};
+  button.size = {180, 72};
   button.SetLocalPosition(offset + Vector2(105, 0));
   button.ManualStart(receiver, id, price, buyable);
 }

@@ -139,6 +139,11 @@ void OfferScene21::UpdateCamera(Vector3 accel, Camera& camera, Vector3 origin, f
 }
 
 void OfferScene21::Draw(Velbo::UiPainter& painter) {
-  if (buttonShown) buyButton.Draw(painter);
+  if (buttonShown) {
+    buyButton.Draw(painter);
+    // Declining is a tap beside the man; a new player is told so under the button.
+    Vector2 hint = painter.Layout().Place({0.5f, 1}, {0, -95});
+    painter.Text(hint, 24, skipHint, Velbo::UiPainter::kWhite, {0.5f, 0.5f}, 0.85f);
+  }
   moneyView.Draw(painter);
 }

@@ -41,6 +41,8 @@ class OfferScene21 : public OfferScene, public Velbo::HyperCasual::BuyButton::IR
 
   BuyButton buyButton;
   MoneyView moneyView;
+  // Shown under the button while the offer is open.
+  std::string skipHint = "Tap anywhere else to skip";
 
   OfferScene21();
 

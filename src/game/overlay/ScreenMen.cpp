@@ -1,28 +1,47 @@
 #include "game/overlay/ScreenMen.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/Template.h"
 #include "engine/physics/ArticulationBody.h"
 #include "game/ManPart.h"
+#include "game/overlay/ShownMan.h"
 
 namespace ScreenMen {
 
+namespace {
+// Air under his feet when he is put down, so that no part starts inside the floor.
+constexpr float kFootClearance = 0.02f;
+}  // namespace
+
 Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
           std::optional<Vector3> color, Vector3 position) {
-  std::shared_ptr<const Template> tpl = Man::Load(name);
-  Node* root = tpl ? Instantiate(*tpl, parent) : nullptr;
-  Man* man = root ? root->GetComponent<Man>() : nullptr;
-  if (!man) {
-    if (root) Node::Destroy(root);
+  auto* wrapper = parent->AddChild(name)->AddComponent<ShownMan>();
+  if (!wrapper->ManualStart(level, name, materials, color)) {
+    Node::Destroy(wrapper->GetNode());
     return nullptr;
   }
-  man->ManualStart(level, materials, color);
-  // His parts put their template materials back when they start, so the colour is applied again.
-  man->SetColor(color);
-  root->SetPosition(position);
-  man->Warp(position + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+  Man* man = wrapper->GetMan();
+  Stand(*man, position);
   return man;
+}
+
+void Stand(Man& man, Vector3 position) {
+  // His centre body goes as high over the spot as it stands over his feet in his template, and
+  // at least 1: a raise less than the hips' height put the legs into the floor, and the solver
+  // threw him metres up.
+  float raise = 1;
+  if (ArticulationBody* body = man.CenterBody())
+    raise = std::max(raise, body->GetNode()->Position().y - man.GetNode()->Position().y + kFootClearance);
+  man.GetNode()->SetPosition(position);
+  man.Warp(position + Vector3(0, raise, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+}
+
+void Destroy(Man* man) {
+  if (!man) return;
+  Node* node = man->GetNode();
+  Node* holder = node->Parent();
+  Node::Destroy(holder && holder->GetComponent<ShownMan>() ? holder : node);
 }
 
 void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold) {

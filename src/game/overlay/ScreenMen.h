@@ -13,11 +13,15 @@ class ManPart;
 
 namespace ScreenMen {
 
-// Instantiates "Men/" + name under parent, starts him in `level` with the given materials (null:
-// his own) and colour, puts his node at `position` and warps him there raised by 1, facing -z.
-// Null when there is no such man.
+// Makes the man `name` through a ShownMan wrapper under parent, started in `level` with the given
+// materials (null: his own) and colour, and stands him at `position` (Stand). Null (logged) when
+// there is no such man.
 Man* Make(const std::string& name, Node* parent, IManLevel* level, const Man::Materials* materials,
           std::optional<Vector3> color, Vector3 position);
+// Puts his node at `position` and warps him there, facing -z, with his feet just above it.
+void Stand(Man& man, Vector3 position);
+// Destroys a man made by Make, with his wrapper.
+void Destroy(Man* man);
 // A fixed step of a man on show: he walks in place, his centre body held over `spot` (x and z),
 // upright and facing -z by springs with the pid's gains.
 void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold);

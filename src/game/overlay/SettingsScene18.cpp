@@ -42,6 +42,26 @@ void SettingsScene18::ManualStart(bool supported, bool vibrationEnabled) {
   vibrationSupported = supported;
   levelSelection.ManualStart();
   vibrationToggleButton.ManualStart(supported, vibrationEnabled);
+  if (colorPicker) {
+    colorPicker->ManualStart();
+    colorPickerOffset = colorPicker->GetNode()->localPosition;
+    PlacePicker(nullptr);
+  }
+}
+
+void SettingsScene18::PlacePicker(const Man* coloured) {
+  if (!colorPicker) return;
+  Node* node = colorPicker->GetNode();
+  node->SetActive(coloured != nullptr);
+  // The level widgets sit where the sphere shows: they leave while it does.
+  if (module && (coloured != nullptr) != levelWidgetsAway) {
+    if (coloured)
+      levelSelection.DetachFrom(*module);
+    else
+      levelSelection.AttachTo(*module);
+  }
+  levelWidgetsAway = coloured != nullptr;
+  colorPicker->MoveTo(coloured ? coloured->GetNode()->Position() + colorPickerOffset : GetNode()->Position());
 }
 
 void SettingsScene18::AttachWidgets(PointerModule& pointerModule) {
@@ -69,7 +89,7 @@ void SettingsScene18::DetachWidgets(PointerModule& pointerModule) {
 std::unique_ptr<SettingsScene18::BuyButton> SettingsScene18::MakeButton(int id, double price, bool buyable) {
   auto button = std::make_unique<BuyButton>();
   button->anchor = {0, 0};
-  button->size = {150, 60};
+  button->size = {150, 72};
   button->ManualStart(this, id, price, buyable);
   if (module) button->AttachTo(*module);
   return button;
@@ -84,9 +104,7 @@ void SettingsScene18::DestroyButton(std::unique_ptr<BuyButton>& button) {
 
 void SettingsScene18::PlaceMan(Man& man, int index) {
   Vector3 origin = GetNode()->Position();
-  Vector3 p(origin.x + firstManX + manInterval * (float)index, origin.y, origin.z);
-  man.GetNode()->SetPosition(p);
-  man.Warp(p + Vector3(0, 1, 0), Quaternion::LookRotation(Vector3(0, 0, -1)));
+  ScreenMen::Stand(man, Vector3(origin.x + firstManX + manInterval * (float)index, origin.y, origin.z));
   man.Fix(fixPid);
 }
 
@@ -285,7 +303,7 @@ Co SettingsScene18::CoUnlockMan(SaveData& saveData, const LevelTable& levelTable
       DestroyButton(item.button);
     } else {
       saveData.UnlockMan(item.manName);
-      Node::Destroy(item.man->GetNode());
+      ScreenMen::Destroy(item.man);
       item.man = ScreenMen::Make(item.manName, GetNode(), &dummyLevel, nullptr, std::nullopt, GetNode()->Position());
       if (item.man) PlaceMan(*item.man, j);
       double c = levelTable.GetColoringPrice(item.manName);
@@ -324,6 +342,7 @@ void SettingsScene18::RefreshManButtons(SaveData& saveData, const LevelTable& le
 }
 
 void SettingsScene18::ManualFixedUpdate(float deltaTime) {
+  if (coloringIndex >= 0 && colorPicker) colorPicker->ManualFixedUpdate(deltaTime);
   Vector3 origin = GetNode()->Position();
   for (int j = 0; j < (int)items.size(); ++j)
     if (Man* man = items[j].man)
@@ -345,21 +364,25 @@ void SettingsScene18::CreateColoringButton(int index) {
 }
 
 void SettingsScene18::StoreColoring(SaveData& saveData) {
-  Color c = colorPicker.GetColor();
+  if (!colorPicker) return;
+  Color c = colorPicker->GetColor();
   saveData.SetManColor(items[coloringIndex].manName, Vector3(c.r, c.g, c.b));
   saveDataDirty = true;
 }
 
 void SettingsScene18::OnClickColoring(int index, SaveData& saveData) {
   if (coloringIndex < 0) {
+    if (!colorPicker) return;
     coloringIndex = index;
     std::optional<Vector3> saved = saveData.GetManColor(items[index].manName);
-    colorPicker.SetColor(saved ? Color(saved->x, saved->y, saved->z, 1) : Color(1, 1, 0, 1));
+    PlacePicker(items[index].man);
+    colorPicker->SetColor(saved ? Color(saved->x, saved->y, saved->z, 1) : Color(1, 1, 0, 1));
   } else if (coloringIndex != index) {
     CancelColoring(saveData);
   } else {
     StoreColoring(saveData);
     coloringIndex = -1;
+    PlacePicker(nullptr);
   }
 }
 
@@ -369,11 +392,13 @@ void SettingsScene18::CancelColoring(SaveData& saveData) {
   saveData.ResetManColor(item.manName);
   saveDataDirty = true;
   coloringIndex = -1;
+  PlacePicker(nullptr);
 }
 
 void SettingsScene18::UpdateColoring(float deltaTime, PointerState& pointerState, Camera& camera) {
-  colorPicker.ManualUpdate(pointerState);
   Item& item = items[coloringIndex];
+  if (!colorPicker) return;
+  colorPicker->ManualUpdate(deltaTime, pointerState.NormalizedPointerDeltaSum(), pointerState.AnyDown(), *camera.GetNode());
   if (!item.man) return;
   Node* cam = camera.GetNode();
   Vector3 p = cam->Position();
@@ -381,8 +406,15 @@ void SettingsScene18::UpdateColoring(float deltaTime, PointerState& pointerState
   p.x += (goal - p.x) * std::clamp(cameraSpeedToColoring * deltaTime, 0.0f, 1.0f);
   cam->SetPosition(p);
   cameraVelocityX = 0;
-  Color c = colorPicker.GetColor();
+  Color c = colorPicker->GetColor();
   item.man->SetColor(Vector3(c.r, c.g, c.b));
+  // The point of the sphere that gives the colour: the one nearest the camera.
+  Vector3 center = colorPicker->GetNode()->Position();
+  float radius = 0.5f * colorPicker->GetNode()->LossyScale().x;
+  Vector3 front = camera.WorldToScreenPoint(center + Vector3(0, 0, -radius));
+  Vector3 rim = camera.WorldToScreenPoint(center + Vector3(radius, 0, -radius));
+  pickerMark = Vector2(front.x, (float)Screen::Height() - front.y);
+  pickerMarkRadius = std::abs(rim.x - front.x) * 0.16f;
 }
 
 void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, SystemService& systemService,
@@ -403,11 +435,6 @@ void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, 
 void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& systemService, SaveData& saveData,
                                      Camera& camera, OverlayScene& scene) {
   for (auto& pointer : pointerState.GetPointers()) {
-    // Presses on the colour picker belong to it.
-    if (coloringIndex >= 0 && colorPicker.Contains(pointer.DownScreenPosition())) {
-      raycasts.erase(pointer.Id());
-      continue;
-    }
     auto recorded = raycasts.find(pointer.Id());
     if (pointer.Down()) {
       if (recorded == raycasts.end()) {
@@ -421,15 +448,21 @@ void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& 
     Node* pressed = recorded->second;
     raycasts.erase(recorded);
     Vector3 hitPoint;
-    ManPart* part = scene.Raycast<ManPart>(hitPoint, pointer.ScreenPosition(), camera, PhysicsScene::kInfinity,
-                                           PhysicsScene::kDefaultRaycastLayers);
+    Collider* hit = scene.Raycast<Collider>(hitPoint, pointer.ScreenPosition(), camera, PhysicsScene::kInfinity,
+                                            PhysicsScene::kDefaultRaycastLayers);
+    Node* releasedNode = hit ? hit->GetNode() : nullptr;
+    ManPart* part = GetOwner<ManPart>(releasedNode);
     Man* released = part ? part->Owner() : nullptr;
+    SphereColorPicker* releasedPicker = GetOwner<SphereColorPicker>(releasedNode);
     ManPart* pressedPart = GetOwner<ManPart>(pressed);
     Man* pressedMan = pressedPart ? pressedPart->Owner() : nullptr;
+    SphereColorPicker* pressedPicker = GetOwner<SphereColorPicker>(pressed);
     bool tap = pointer.DownNormalizedScreenPositionDelta().Magnitude() <= kTapSlop;
     if (released) {
       if (released == pressedMan) TrySelectMan(*part, *released, saveData, systemService, hitPoint);
-    } else if (!pressedMan && tap && !end) {
+    } else if (releasedPicker) {
+      if (pressedPicker == releasedPicker && tap) releasedPicker->RotateTo(hitPoint);
+    } else if (!pressedMan && !pressedPicker && tap && !end) {
       PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
       if (coloringIndex >= 0)
         CancelColoring(saveData);
@@ -500,12 +533,15 @@ void SettingsScene18::Draw(Velbo::UiPainter& painter) {
     if (items[j].button) items[j].button->Draw(painter);
     if (items[j].coloringButton) items[j].coloringButton->Draw(painter, j == coloringIndex);
   }
-  if (coloringIndex >= 0)
-    colorPicker.Draw(painter);
-  else
+  // The picker stands where the item rows are read; they come back when colouring ends.
+  if (coloringIndex < 0)
     for (auto& row : buyableItems) row->Draw(painter);
-  levelSelection.Draw(painter);
-  levelIndexView.Draw(painter);
+  else if (pickerMarkRadius > 0)
+    painter.Ring(pickerMark, pickerMarkRadius);
+  if (!levelWidgetsAway) {
+    levelSelection.Draw(painter);
+    levelIndexView.Draw(painter);
+  }
   vibrationToggleButton.Draw(painter);
   moneyView.Draw(painter);
 }

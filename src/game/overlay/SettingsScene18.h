@@ -14,9 +14,9 @@
 #include "framework/ui/VibrationToggleButton.h"
 #include "game/overlay/BuyableItem.h"
 #include "game/overlay/ColoringButton.h"
-#include "game/overlay/HueLightnessPicker.h"
 #include "game/overlay/DummyLevel.h"
 #include "game/overlay/SettingsScene.h"
+#include "game/overlay/SphereColorPicker.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/LevelSelection.h"
 #include "game/ui/MoneyView.h"
@@ -38,6 +38,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   float cameraSpeedToColoring = 8;
   Vector3 buttonOffset;
   Velbo::PidSettings fixPid;
+  SphereColorPicker* colorPicker = nullptr;
 
   template <class V>
   void Fields(V& v) {
@@ -51,6 +52,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
     v("cameraSpeedToColoring", cameraSpeedToColoring);
     v("buttonOffset", buttonOffset);
     v("fixPid", fixPid);
+    v("colorPicker", colorPicker);
   }
   TW_FIELDS(SettingsScene18)
 
@@ -65,7 +67,6 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   LevelSelection levelSelection;
   MoneyView moneyView;
   Velbo::HyperCasual::VibrationToggleButton vibrationToggleButton;
-  HueLightnessPicker colorPicker;
 
   SettingsScene18();
   ~SettingsScene18() override;
@@ -122,6 +123,9 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   void CancelColoring(SaveData& saveData);
   void StoreColoring(SaveData& saveData);
   void UpdateColoring(float deltaTime, PointerState& pointerState, Camera& camera);
+  // Shows the picker at the coloured man (his position plus the picker's place in the template),
+  // or parks it hidden at the screen's origin.
+  void PlacePicker(const Man* coloured);
 
   std::vector<Item> items;
   std::string selectedManName;
@@ -133,6 +137,11 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   std::vector<std::unique_ptr<BuyableItem>> buyableItems;
   float cameraEdgeOffset = -0.5f;
   int coloringIndex = -1;
+  Vector3 colorPickerOffset;
+  bool levelWidgetsAway = false;
+  // Where the sphere's colour is read, in window pixels from the top-left, and the mark's size.
+  Vector2 pickerMark;
+  float pickerMarkRadius = 0;
   int currentLevel = 0;
   DummyLevel dummyLevel;
   PointerModule* module = nullptr;

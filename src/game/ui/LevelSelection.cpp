@@ -56,7 +56,7 @@ void LevelSelection::Layout(const UiLayout& layout) {
   Vector2 size(76, 76);
   prevButton->rect = layout.PlaceRect(anchor, offset + Vector2(-130, 0), size);
   nextButton->rect = layout.PlaceRect(anchor, offset + Vector2(130, 0), size);
-  newestButton->rect = layout.PlaceRect(anchor, offset + Vector2(212, 0), size * 0.84f);
+  newestButton->rect = layout.PlaceRect(anchor, offset + Vector2(216, 0), size * 0.95f);
 }
 
 void LevelSelection::Draw(UiPainter& p) {

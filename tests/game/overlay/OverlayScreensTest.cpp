@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Application.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/input/Screen.h"
 #include "framework/StorageTestSupport.h"
@@ -49,13 +51,21 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
 
   void UseTable(const std::string& extra) {
     table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A", "B", "C", "D", "E", "F"],
-        "men": [{"name": "Default", "price": 100, "coloringPrice": 300}])" + extra + "}");
+        "men": [{"name": "Default", "price": 100, "coloringPrice": 300},
+                {"name": "Runner", "price": 100, "coloringPrice": 300}])" + extra + "}");
     ASSERT_TRUE(table);
   }
   template <class T>
   T* Make() {
     overlay->Show(true);
     return overlay->GetNode()->AddChild("Screen")->AddComponent<T>();
+  }
+  // The screen as the game makes it, from its template.
+  template <class T>
+  T* MakeFrom(const std::string& path) {
+    overlay->Show(true);
+    Node* node = Instantiate(*Resources::LoadTemplate(path), overlay->GetNode());
+    return node ? node->GetComponent<T>() : nullptr;
   }
   void Show(OverlayContents* contents) {
     routine = app->Routines().Start(overlay->CoShow(contents, nullptr, save, *table, *service, 2, false));
@@ -72,6 +82,19 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
   void Tap(Vector2 at) {
     pointers.OnDown(0, at);
     Frames(3);
+    pointers.OnUp(0);
+    Frames(2);
+  }
+  // A press that moves in even steps, one a frame, from `from` to `to`, rests a frame and is lifted.
+  void Drag(Vector2 from, Vector2 to, int frames) {
+    pointers.OnDown(0, from);
+    Frames(1);
+    for (int i = 1; i <= frames; ++i) {
+      pointers.OnMove(0, from + (to - from) * ((float)i / (float)frames));
+      Frames(1);
+    }
+    pointers.OnMove(0, to);
+    Frames(1);
     pointers.OnUp(0);
     Frames(2);
   }
@@ -98,14 +121,16 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
 
 class OfferTest : public OverlayScreensTest {
  protected:
-  void Offer(double money, const std::string& tableExtra = R"(, "moneyVisible": true)") {
+  void Offer(double money, const std::string& tableExtra = R"(, "moneyVisible": true)",
+             const std::string& man = "Default") {
     UseTable(tableExtra);
     // The offered man is unveiled and not owned.
     save = SaveData();
-    save.UnveilMan("Default");
+    save.UnveilMan(man);
     save.AddMoney(money);
-    offer = Make<OfferScene21>();
-    offer->ManualStart("Default", false, false);
+    offer = MakeFrom<OfferScene21>("OfferScenes/OfferScene21");
+    ASSERT_NE(offer, nullptr);
+    offer->ManualStart(man, false, false);
     Show(offer);
     ASSERT_NE(offer->OfferedMan(), nullptr);
   }
@@ -142,6 +167,47 @@ TEST_F(OfferTest, ATapOnEmptySpaceDeclinesAndATapOnTheManDoesNot) {
   EXPECT_FALSE(Showing());
   EXPECT_FALSE(offer->Accepted());
   EXPECT_FALSE(save.IsUnlockedMan("Default"));
+}
+
+TEST_F(OfferTest, TheOfferedManIsPutDownOnHisFeetNotThrown) {
+  for (const char* name : {"Default", "Runner"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    Offer(0, R"(, "moneyVisible": true)", name);
+    Man& man = *offer->OfferedMan();
+    float start = man.CenterPosition().y, highest = start;
+    for (int i = 0; i < 120; ++i) {
+      Frames(1);
+      highest = std::max(highest, man.CenterPosition().y);
+    }
+    EXPECT_LT(highest, start + 0.15f);
+    // Standing where he was put: his hips well above the floor.
+    EXPECT_GT(man.CenterPosition().y, 0.9f);
+  }
+}
+
+TEST_F(OfferTest, OnlyATapOnEmptySpaceDeclinesADragThereSwingsTheCameraInstead) {
+  struct Case {
+    float pixels;  // how far the press moves before it is lifted (1080 pixels = 1 normalised unit)
+    bool declines;
+  } cases[] = {{0, true}, {4, true}, {12, false}, {400, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixels);
+    TearDown();
+    SetUp();
+    Offer(0);
+    Vector3 before = overlay->camera->GetNode()->Position();
+    Drag({300, 200}, {300 + c.pixels, 200}, 10);
+    RunUntilClosed(5);
+    EXPECT_EQ(Showing(), !c.declines);
+    EXPECT_FALSE(offer->Accepted());
+    if (c.pixels > 100) {
+      // The drag swung the camera sideways along its orbit, more than its own drift would.
+      Vector3 moved = overlay->camera->GetNode()->Position() - before;
+      EXPECT_GT(std::abs(moved.x), 0.5f);
+    }
+  }
 }
 
 TEST_F(OfferTest, AWatchedRewardedAdvertisementGrantsTheManAndAnUnwatchedOneLeavesTheOfferOpen) {
@@ -194,7 +260,9 @@ class SettingsTest : public OverlayScreensTest {
     save.OverrideLevelIndex(4);
     save.UnveilItem(SaveData::Item::LevelSelection);
     if (levelSelectionOwned) save.UnlockItem(SaveData::Item::LevelSelection);
-    settings = Make<SettingsScene18>();
+    settings = MakeFrom<SettingsScene18>("SettingsScenes/SettingsScene18");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->colorPicker, nullptr);
     settings->ManualStart(false, false);
     Show(settings);
     ASSERT_EQ(settings->Items().size(), 1u);
@@ -318,7 +386,7 @@ TEST_F(SettingsTest, BoughtColouringStartsAtOnceAndAnEmptyTapCancelsItBeforeClos
   EXPECT_FALSE(settings->Items()[0].button);
   EXPECT_TRUE(settings->Items()[0].coloringButton);
   // Confirming stores the picker's colour; colouring again and tapping empty space clears it.
-  settings->colorPicker.SetColor(Color(1, 0, 0, 1));
+  settings->colorPicker->SetColor(Color(1, 0, 0, 1));
   settings->OnClickColoring(0, save);
   ASSERT_TRUE(save.GetManColor("Default"));
   EXPECT_NEAR(save.GetManColor("Default")->x, 1, 1e-4f);
@@ -331,4 +399,47 @@ TEST_F(SettingsTest, BoughtColouringStartsAtOnceAndAnEmptyTapCancelsItBeforeClos
   Tap({20, 20});
   RunUntilClosed(5);
   EXPECT_FALSE(Showing());
+}
+
+TEST_F(SettingsTest, TheSphereShowsAtTheColouredManATapOnItChoosesTheColourAndTappingHimKeepsIt) {
+  Open(0);
+  save.UnlockColoring("Default");
+  SphereColorPicker& picker = *settings->colorPicker;
+  EXPECT_FALSE(picker.GetNode()->ActiveInHierarchy());
+  settings->OnClickColoring(0, save);
+  ASSERT_EQ(settings->ColoringIndex(), 0);
+  Man& man = *settings->Items()[0].man;
+  EXPECT_TRUE(picker.GetNode()->ActiveInHierarchy());
+  Vector3 center = picker.GetNode()->Position();
+  EXPECT_LT((center - (man.GetNode()->Position() + Vector3(0, 2.2f, -1))).Magnitude(), 1e-4f);
+  // No saved colour: the sphere starts at yellow.
+  EXPECT_NEAR(picker.GetColor().b, 0, 1e-3f);
+
+  // A point on the camera's side of the sphere, up and to the right of its middle.
+  float radius = 0.45f;
+  Vector3 point = center + Vector3(0.35f, 0.3f, -0.9f).Normalized() * radius;
+  Vector3 local = Quaternion::Inverse(picker.GetNode()->Rotation()) * (point - center);
+  Color expected = SphereColorPicker::ColorOfDirection(local.Normalized());
+  Tap(ScreenOf(point));
+  Frames(120);
+  EXPECT_TRUE(Showing());
+  Color chosen = picker.GetColor();
+  EXPECT_NEAR(chosen.r, expected.r, 0.03f);
+  EXPECT_NEAR(chosen.g, expected.g, 0.03f);
+  EXPECT_NEAR(chosen.b, expected.b, 0.03f);
+
+  // Tapping the man in colouring keeps the colour for him and closes with him chosen.
+  Tap(ScreenOf(man.CenterPosition()));
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+  EXPECT_EQ(settings->SelectedManName(), "Default");
+  EXPECT_TRUE(settings->SaveDataDirty());
+  ASSERT_TRUE(save.GetManColor("Default"));
+  EXPECT_NEAR(save.GetManColor("Default")->x, chosen.r, 1e-4f);
+  EXPECT_NEAR(save.GetManColor("Default")->y, chosen.g, 1e-4f);
+  EXPECT_NEAR(save.GetManColor("Default")->z, chosen.b, 1e-4f);
+  // What the driver saves is what the next start reads.
+  service->SaveUserData(save);
+  ASSERT_TRUE(Stored().GetManColor("Default"));
+  EXPECT_NEAR(Stored().GetManColor("Default")->x, chosen.r, 1e-4f);
 }
