@@ -41,6 +41,22 @@ void Autopilot::Release() {
   drag = Vector2::zero();
 }
 
+void Autopilot::TapThroughScreen(int screenWidth, int screenHeight, float deltaTime) {
+  // Forgetting the level makes the next Update start it afresh, with a new press.
+  current = nullptr;
+  if (down) {
+    // The release of a tap comes a frame after its press; a finger held from the level goes up.
+    Release();
+    return;
+  }
+  screenTimer += deltaTime;
+  if (screenTimer < screenTapSeconds) return;
+  screenTimer = 0;
+  lastPixels = {screenTapPoint.x * screenWidth, screenTapPoint.y * screenHeight};
+  Input::InjectPointer(pointerId, true, lastPixels);
+  down = true;
+}
+
 void Autopilot::Update(const Level* level, int screenWidth, int screenHeight) {
   Update(level, screenWidth, screenHeight, Time::DeltaTime());
 }

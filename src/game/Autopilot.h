@@ -47,6 +47,12 @@ class Autopilot {
   void Update(const Level* level, int screenWidth, int screenHeight);
   // The same with the frame's time given (the stall watch counts it).
   void Update(const Level* level, int screenWidth, int screenHeight, float deltaTime);
+  // While a screen is shown over the level, once per frame instead of Update: the finger is lifted,
+  // and after `screenTapSeconds` it taps `screenTapPoint` once, as a player who wants to play on
+  // would (a tap on empty space declines an offer and closes the settings).
+  void TapThroughScreen(int screenWidth, int screenHeight, float deltaTime);
+  Vector2 screenTapPoint{0.5f, 0.8f};
+  float screenTapSeconds = 1.0f;
   // Lifts the finger if it is down.
   void Release();
   // Times the finger was lifted because the man stood stuck, and at random.
@@ -73,6 +79,8 @@ class Autopilot {
   float watchedParameter = 0;
   float stallTimer = 0;
   float liftTimer = 0;
+  // Time a screen has been shown since the last tap.
+  float screenTimer = 0;
   // Lifts now (if down); the next updates press again once liftTimer has run out.
   void Lift(float seconds);
   // The sideways offset from the centre line to walk at, round a spinning blade ahead (0 without one).

@@ -1,5 +1,7 @@
 #include "game/GameScene.h"
 
+#include "engine/Time.h"
+
 #include "engine/input/Screen.h"
 #include "framework/PhysicCameraController.h"
 #include "framework/SoundManager.h"
@@ -92,9 +94,12 @@ void GameScene::Render(Renderer& renderer, int w, int h) {
 }
 
 void GameScene::PollInput() {
-  // The autopilot plays levels only: its finger is lifted while a screen is shown over the level.
+  // The autopilot plays levels; a screen shown over the level it taps away.
   bool screenShown = overlay && overlay->HasContents();
-  if (autopilot) autopilot->Update(screenShown ? nullptr : main->CurrentLevel(), width, height);
+  if (autopilot && screenShown)
+    autopilot->TapThroughScreen(width, height, Time::UnscaledDeltaTime());
+  else if (autopilot)
+    autopilot->Update(main->CurrentLevel(), width, height);
   module->Update();
 }
 

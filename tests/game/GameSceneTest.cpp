@@ -10,6 +10,7 @@
 #include "framework/UserDataStore.h"
 #include "game/Level.h"
 #include "game/Main.h"
+#include "game/overlay/OverlayScene.h"
 
 using Velbo::HyperCasual::SystemServiceSaveData;
 using Velbo::HyperCasual::UserDataStore;
@@ -74,5 +75,23 @@ TEST_F(GameSceneTest, TheAutopilotPlaysTheGamesOwnLoop) {
   ASSERT_NE(level, nullptr);
   EXPECT_TRUE(game->autopilot->Down());
   EXPECT_GT(level->Progress(), 0.1f);
+  EXPECT_EQ(quiet.Count(LogType::Exception), 0);
+}
+
+// The autopilot plays on past the screens between levels: the offer after the first clear is
+// shown, then tapped away on empty space, and the next level is played and cleared.
+TEST_F(GameSceneTest, TheAutopilotTapsAwayTheOfferAndPlaysOn) {
+  Play("27");
+  game->autopilot.emplace();
+  LogCapture quiet;
+  int screenFrames = 0;
+  for (int i = 0; i < 60 * 80 && game->GetMain().CurrentLevelIndex() < 2; ++i) {
+    app->RunFrame();
+    screenFrames += game->Overlay() && game->Overlay()->HasContents();
+  }
+  // Shown for about the autopilot's second before its tap, not for ever.
+  EXPECT_GT(screenFrames, 30);
+  EXPECT_LT(screenFrames, 60 * 5);
+  EXPECT_EQ(game->GetMain().CurrentLevelIndex(), 2);
   EXPECT_EQ(quiet.Count(LogType::Exception), 0);
 }
