@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/DataDirectory.h"
@@ -141,9 +142,13 @@ void AdSdkStandIn::Draw() {
   // A full-screen advertisement covers the banner.
   if (bannerVisible && !showing) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    ImVec2 b0(size.x * 0.5f - 160, size.y - 50), b1(size.x * 0.5f + 160, size.y);
+    // The box fits its text at the window's font scale, and never less than a phone banner's 320 x 50.
+    const char* label = "Banner advertisement (stand-in)";
+    ImVec2 text = ImGui::CalcTextSize(label);
+    float w = std::max(320.0f, text.x + 20), h = std::max(50.0f, text.y + 20);
+    ImVec2 b0(size.x * 0.5f - w / 2, size.y - h), b1(size.x * 0.5f + w / 2, size.y);
     dl->AddRectFilled(b0, b1, ImGui::GetColorU32(ImVec4(bannerColor.r, bannerColor.g, bannerColor.b, bannerColor.a)));
-    dl->AddText(ImVec2(b0.x + 10, b0.y + 14), IM_COL32(30, 30, 30, 255), "Banner advertisement (stand-in)");
+    dl->AddText(ImVec2(size.x * 0.5f - text.x / 2, b0.y + (h - text.y) / 2), IM_COL32(30, 30, 30, 255), label);
   }
   if (!showing) return;
   ImGui::SetNextWindowPos(ImVec2(0, 0));
