@@ -245,7 +245,9 @@ def main():
         # The game saves once the level's end has played out, before the next level begins. A slow
         # run (over a minute of play) meets the interstitial advertisement's stand-in first: its
         # Close button is at the top right.
-        started = result["cleared"]["report"]["levels_started"]
+        # Counted from the try that cleared the level: by the time the clear was seen, the end screen
+        # may already have closed and the next level begun.
+        started = result["before"]["report"]["levels_started"] + result["tries"] - 1
 
         def next_level():
             if page.state()["report"]["levels_started"] > started:
