@@ -570,9 +570,15 @@ Co Main::CoShowSettings() {
     UseMan(result.selectedManName);
   }
   if (result.saveDataDirty) SaveUserData();
-  if (std::optional<Vector3> color = saveData->GetUsingManColor())
-    if (Level* level = CurrentLevel())
-      if (Player* player = level->GetPlayer()) player->SetColor(*color);
+  // The man on the course wears the saved colour, or his own skin again when the colouring was
+  // cancelled there.
+  if (Level* level = CurrentLevel())
+    if (Player* player = level->GetPlayer()) {
+      if (std::optional<Vector3> color = saveData->GetUsingManColor())
+        player->SetColor(*color);
+      else
+        player->ResetColor();
+    }
   if (levelTable->MoneyVisible()) moneyView->Show(saveData->Money());
   if (variants.badgeMarksChanges)
     settingsButton->HideBudge();

@@ -22,6 +22,10 @@ void Player::SetColor(Vector3 rgb) {
   if (man) man->SetColor(rgb);
 }
 
+void Player::ResetColor() {
+  if (man) man->ResetColor();
+}
+
 void Player::ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::PointerState& pointerState,
                                Quaternion roadPose, Vector3 roadCenter, float goalHeightForDeathCheck) {
   ManualFixedUpdate(deltaTime, pointerState.AnyDown(), pointerState.DownNormalizedPointerDeltaSum(), roadPose,

@@ -17,6 +17,8 @@ class Player : public ManWrapper {
   // Replaces the man by a new one 2 units above the old one's centre, facing along the road.
   void ChangeMan(IManLevel* level, const std::string& manName, std::optional<Vector3> color);
   void SetColor(Vector3 rgb);
+  // Back to the man's own materials after a colouring.
+  void ResetColor();
   void ManualFixedUpdate(float deltaTime, const Velbo::HyperCasual::PointerState& pointerState, Quaternion roadPose,
                          Vector3 roadCenter, float goalHeightForDeathCheck);
   // The same with the pointer given as values (scripted input, benches).

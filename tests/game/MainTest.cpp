@@ -13,6 +13,8 @@
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/Player.h"
 
 using Velbo::HyperCasual::SystemService;
 using Velbo::HyperCasual::SystemServiceSaveData;
@@ -40,6 +42,8 @@ class FakeOverlay : public Main::IOverlayScene {
   bool acceptOffer = false;
   std::vector<std::string> offered;
   int settingsShown = 0;
+  // What the player does on the settings screen to the save data (colouring, cancelling it).
+  std::function<void()> onSettings;
   bool HasContents() const override { return false; }
   void ManualFixedUpdate(float) override {}
   void ManualUpdate(float, Main&) override {}
@@ -50,6 +54,7 @@ class FakeOverlay : public Main::IOverlayScene {
   }
   Co CoShowSettings(std::shared_ptr<const Template>, float, SettingsResult& result) override {
     ++settingsShown;
+    if (onSettings) onSettings();
     result = settings;
     co_return;
   }
@@ -500,6 +505,56 @@ TEST_F(MainTest, SettingsScreenLevelChoiceMovesTheLevel) {
   EXPECT_EQ(main->GetSaveData().UsingMan(), "Second");
   EXPECT_TRUE(log.Contains("SelectedMan: Second"));
   EXPECT_EQ(StoredProgress().UsingMan(), "Second");
+}
+
+// The colour the man on the course wears after the settings screen: a colouring cancelled there
+// takes the colour off him at once, a stored one puts it on.
+TEST_F(MainTest, TheManOnTheCourseWearsTheColourLeftBySettings) {
+  // The base colour of the player's body material.
+  auto bodyColor = [this] {
+    Color c;
+    for (auto* r : main->CurrentLevel()->GetPlayer()->GetNode()->GetComponentsInChildren<MeshRenderer>())
+      for (auto& m : r->SharedMaterials())
+        if (m && m->name == "Man") c = m->GetColor("_BaseColor");
+    return c;
+  };
+  const Color ownSkin(0.85f, 0.85f, 0.88f, 1);
+  struct Case {
+    std::optional<Vector3> before, after;
+  } cases[] = {{Vector3(1, 0, 0), std::nullopt}, {std::nullopt, Vector3(0, 0, 1)}};
+  for (const Case& c : cases) {
+    UseOwnAssets({"Men/Default.json", "Levels/Test/Hazards.json", "Levels/Test/Obstacle.json"},
+                 "SettingsScenes/TestSettings");
+    WriteAsset("LevelTables/TestColour.json", R"({"rootPath": "Test", "levelNames": ["Hazards"],
+        "men": [{"name": "Default", "price": 0}], "settingsSceneName": "TestSettings", "moneyVisible": true})");
+    overlay = std::make_unique<FakeOverlay>();
+    SaveData progress = Progress(0);
+    progress.UnlockColoring("Default");
+    if (c.before) progress.SetManColor("Default", *c.before);
+    overlay->settings.saveDataDirty = true;
+    overlay->onSettings = [this, &c] {
+      if (c.after)
+        main->GetSaveData().SetManColor("Default", *c.after);
+      else
+        main->GetSaveData().ResetManColor("Default");
+    };
+    StartGame("TestColour", &progress);
+    ASSERT_TRUE(main->CurrentLevel() && main->CurrentLevel()->GetPlayer());
+    EXPECT_EQ(bodyColor().g == ownSkin.g, !c.before);
+    main->settingsButton->Click();
+    Frames(3);
+    ASSERT_EQ(overlay->settingsShown, 1);
+    Color now = bodyColor();
+    if (c.after) {
+      EXPECT_GT(now.b, now.r + 0.3f);
+    } else {
+      EXPECT_NEAR(now.r, ownSkin.r, 1e-4f);
+      EXPECT_NEAR(now.g, ownSkin.g, 1e-4f);
+      EXPECT_NEAR(now.b, ownSkin.b, 1e-4f);
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(MainTest, WithoutOverlaySceneTheSettingsClickIsSkipped) {

@@ -20,9 +20,6 @@ constexpr float kSeVolume = -6;
 // Item rows above the bottom edge, from the lowest up (reference units).
 constexpr float kFirstRowY = -96;
 constexpr float kRowSpacing = 78;
-
-// Men not owned yet stand in a plain steel grey.
-constexpr Vector3 kLockedColor{0.05f, 0.05f, 0.1f};
 }  // namespace
 
 SettingsScene18::SettingsScene18() {
@@ -40,6 +37,8 @@ SettingsScene18::~SettingsScene18() = default;
 
 void SettingsScene18::ManualStart(bool supported, bool vibrationEnabled) {
   vibrationSupported = supported;
+  lockedMaterials.clear();
+  for (const Material& m : lockedManMaterials) lockedMaterials.push_back(std::make_shared<Material>(m));
   levelSelection.ManualStart();
   vibrationToggleButton.ManualStart(supported, vibrationEnabled);
   if (colorPicker) {
@@ -143,9 +142,8 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
     if (name == saveData.UsingMan()) usingPosition = k;
     auto found = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.manName == name; });
     if (found == items.end()) {
-      Man* man = ScreenMen::Make(name, GetNode(), &dummyLevel, nullptr,
-                                 owned ? saveData.GetManColor(name) : std::optional<Vector3>(kLockedColor),
-                                 GetNode()->Position());
+      Man* man = ScreenMen::Make(name, GetNode(), &dummyLevel, owned ? nullptr : &lockedMaterials,
+                                 saveData.GetManColor(name), GetNode()->Position());
       // Men whose template is not there are left out of the row.
       if (!man) continue;
       items.push_back(Item{man, nullptr, nullptr, name});

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/render/Material.h"
 #include "framework/PidSettings.h"
 #include "framework/ui/BuyButton.h"
 #include "framework/ui/VibrationToggleButton.h"
@@ -19,9 +20,9 @@
 #include "game/overlay/SphereColorPicker.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/LevelSelection.h"
+#include "game/men/Man.h"
 #include "game/ui/MoneyView.h"
 
-class Man;
 class ManPart;
 
 class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButton::IReceiver {
@@ -39,6 +40,9 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   Vector3 buttonOffset;
   Velbo::PidSettings fixPid;
   SphereColorPicker* colorPicker = nullptr;
+  // What men not owned yet wear, matched to their own materials by name: one for every material
+  // a man has (skin, cut face, face, looks and gear), so that a locked man is a plain silhouette.
+  std::vector<Material> lockedManMaterials;
 
   template <class V>
   void Fields(V& v) {
@@ -53,6 +57,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
     v("buttonOffset", buttonOffset);
     v("fixPid", fixPid);
     v("colorPicker", colorPicker);
+    v("lockedManMaterials", lockedManMaterials);
   }
   TW_FIELDS(SettingsScene18)
 
@@ -89,6 +94,8 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
 
   // --- state, for tests ---
   const std::vector<Item>& Items() const { return items; }
+  // The locked men's materials as the men share them.
+  const Man::Materials& LockedMaterials() const { return lockedMaterials; }
   const std::vector<std::unique_ptr<BuyableItem>>& BuyableItems() const { return buyableItems; }
   bool Ended() const { return end; }
   // The item being coloured, -1 for none.
@@ -128,6 +135,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   void PlacePicker(const Man* coloured);
 
   std::vector<Item> items;
+  Man::Materials lockedMaterials;
   std::string selectedManName;
   bool end = false;
   float cameraVelocityX = 0;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/Application.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/input/Screen.h"
+#include "engine/render/MeshRenderer.h"
 #include "framework/StorageTestSupport.h"
 #include "framework/ads/AdSdkStandIn.h"
+#include "game/ManPart.h"
 #include "game/men/Man.h"
 #include "game/overlay/OfferScene21.h"
 #include "game/overlay/OverlayScene.h"
@@ -442,4 +447,52 @@ TEST_F(SettingsTest, TheSphereShowsAtTheColouredManATapOnItChoosesTheColourAndTa
   service->SaveUserData(save);
   ASSERT_TRUE(Stored().GetManColor("Default"));
   EXPECT_NEAR(Stored().GetManColor("Default")->x, chosen.r, 1e-4f);
+}
+
+// A man not owned yet stands as a silhouette: every material he draws with, his face, looks and
+// gear included, is the locked material of its name; an owned man keeps his own.
+TEST_F(OverlayScreensTest, LockedMenAreSilhouettesLooksIncludedAndOwnedMenKeepTheirOwnLooks) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceAssets() / "Men"))
+    names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string men;
+  for (const std::string& name : names)
+    men += (men.empty() ? "" : ", ") + ("{\"name\": \"" + name + "\", \"price\": 100}");
+  table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A"], "men": [)" + men + "]}");
+  ASSERT_TRUE(table);
+  save.UnlockMan("Default");
+  for (const std::string& name : names) save.UnveilMan(name);
+  auto* settings = MakeFrom<SettingsScene18>("SettingsScenes/SettingsScene18");
+  ASSERT_NE(settings, nullptr);
+  settings->ManualStart(false, false);
+  Show(settings);
+  ASSERT_EQ(settings->Items().size(), names.size());
+
+  auto locked = [&](const Material& m) -> const Material* {
+    for (auto& l : settings->LockedMaterials())
+      if (l->name == m.name) return l.get();
+    return nullptr;
+  };
+  auto wearsLocked = [&](const Material& m) {
+    const Material* l = locked(m);
+    return l && m.GetColor("_BaseColor") == l->GetColor("_BaseColor");
+  };
+  for (const auto& item : settings->Items()) {
+    SCOPED_TRACE(item.manName);
+    ASSERT_NE(item.man, nullptr);
+    bool owned = item.manName == "Default";
+    int materials = 0;
+    for (auto* r : item.man->GetNode()->GetComponentsInChildren<MeshRenderer>(true))
+      for (auto& m : r->SharedMaterials()) {
+        if (!m) continue;
+        ++materials;
+        EXPECT_EQ(wearsLocked(*m), !owned) << m->name;
+      }
+    for (auto* part : item.man->GetNode()->GetComponentsInChildren<ManPart>(true))
+      if (part->CutFaceMaterial()) {
+        EXPECT_EQ(wearsLocked(*part->CutFaceMaterial()), !owned);
+      }
+    EXPECT_GT(materials, 10);
+  }
 }
