@@ -286,7 +286,7 @@ TEST_F(RendererTest, TransparentMaterialsBlendOverWhatIsBehind) {
 }
 
 // A render scale below 1 draws the scene smaller and stretches it over the window: the picture is
-// the same, with edges spread over several window pixels.
+// the same, with edges spread over several window pixels, and the camera still sees the window.
 TEST_F(RendererTest, ARenderScaleDrawsSmallerAndStretches) {
   Scene s;
   s.Add(PrimitiveMeshes::Box(), Mat("Unlit", Color(1, 0, 0)), {0.3f, 0, 0});
@@ -305,6 +305,9 @@ TEST_F(RendererTest, ARenderScaleDrawsSmallerAndStretches) {
   renderer->SetRenderScale(0.25f);
   RenderScene(s.root.get(), s.camera);
   renderer->SetRenderScale(0);
+  // The camera's screen is still the window, so that taps and widgets meet what is drawn there.
+  EXPECT_EQ(s.camera->PixelWidth(), kWidth);
+  EXPECT_EQ(s.camera->PixelHeight(), kHeight);
   int stretched = edgeWidth();
   EXPECT_LE(sharp, 2);
   EXPECT_GE(stretched, 4);

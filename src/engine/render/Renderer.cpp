@@ -360,6 +360,9 @@ void Renderer::Render(Node* sceneRoot, Camera* camera, int width, int height) {
   camera->targetTexture = scaledTarget.get();
   RenderScene(sceneRoot, camera, width, height);
   camera->targetTexture = nullptr;
+  // The picture lands on the window: screen conversions (taps, widgets placed on the men) go on
+  // in window pixels, not in those of the smaller picture.
+  camera->SetPixelSize(width, height);
   Blit(scaledTarget.get(), nullptr, nullptr, width, height);
 }
 
