@@ -113,7 +113,6 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
  private:
   void InitializeForShow(SaveData& saveData, const LevelTable& levelTable, int currentLevelIndex, Camera& camera,
                          bool budgeVisible);
-  // The man buttons' and item rows' next prices.
   std::unique_ptr<BuyButton> MakeButton(int id, double price, bool buyable);
   void DestroyButton(std::unique_ptr<BuyButton>& button);
   void PlaceMan(Man& man, int index);
@@ -121,6 +120,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   Co CoUnlockMan(SaveData& saveData, const LevelTable& levelTable, SystemService& systemService);
   // Runs a rewarded advertisement for the button; `received` tells whether it paid.
   Co CoWatchRewarded(BuyButton& button, SystemService& systemService, bool& received);
+  // The man buttons' next prices, and whether the money left still covers the item rows'.
   void RefreshManButtons(SaveData& saveData, const LevelTable& levelTable);
   void HandlePointers(PointerState& pointerState, SystemService& systemService, SaveData& saveData, Camera& camera,
                       OverlayScene& scene);

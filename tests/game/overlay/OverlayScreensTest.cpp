@@ -308,6 +308,20 @@ TEST_F(SettingsTest, BuyingAnItemWithMoneyPaysUnlocksSavesAndShowsTheLevelSelect
   EXPECT_TRUE(settings->Items()[0].button->Clickable());
 }
 
+TEST_F(SettingsTest, MoneySpentOnAManLeavesNoItemRowPressableThatTheRestCannotPay) {
+  Open(1200);
+  ASSERT_EQ(settings->BuyableItems().size(), 1u);
+  Velbo::HyperCasual::BuyButton& row = settings->BuyableItems()[0]->Button();
+  EXPECT_TRUE(row.Clickable());
+  // The man's colouring (300) leaves 900, short of the level selection's 1000.
+  ASSERT_TRUE(settings->Items()[0].button);
+  settings->OnBuyButtonClick(*settings->Items()[0].button);
+  Frames(3);
+  EXPECT_EQ(save.Money(), 900);
+  EXPECT_FALSE(row.Clickable());
+  EXPECT_EQ(row.Price(), 1000);
+}
+
 TEST_F(SettingsTest, TheLevelSelectionChoosesWithinTheFrontier) {
   Open(0, true);
   settings->levelSelection.Previous();
