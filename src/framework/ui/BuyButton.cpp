@@ -70,12 +70,19 @@ void BuyButton::Draw(UiPainter& p) {
   Vector2 c = UiPainter::ButtonFaceCenter(rect, false);
   if (RewardedFace()) {
     p.Button(rect, UiPainter::Tint(UiPainter::kOrange, tint), false);
-    Vector2 icon = c - Vector2(rect.Size().x * 0.25f, 0);
+    // The camera icon reaches 0.8 of its radius left of its centre and 0.94 right of it; icon, gap
+    // and text are centred together, so that a narrow button does not run them into each other.
+    float radius = h * 0.3f;
+    float iconWidth = radius * 1.74f;
+    float gap = radius * 0.3f;
+    float size = p.FitSize(30, "FREE", rect.Size().x * 0.86f - iconWidth - gap);
+    float left = c.x - (iconWidth + gap + p.MeasureText(size, "FREE").x) * 0.5f;
+    Vector2 icon(left + radius * 0.8f, c.y);
     if (activated && rewardedReady)
-      p.Video(icon, h * 0.3f, textColor);
+      p.Video(icon, radius, textColor);
     else
       p.Spinner(icon, h * 0.2f, spinnerAngle, textColor);
-    p.Text(c + Vector2(rect.Size().x * 0.15f, 0), 30, "FREE", textColor);
+    p.Text(Vector2(left + iconWidth + gap, c.y), size, "FREE", textColor, {0, 0.5f});
   } else {
     p.Button(rect, UiPainter::Tint(UiPainter::kGreen, tint), false);
     std::string text = PriceText();

@@ -13,6 +13,7 @@ void BoxVisual::OnCreated() {
     auto material = std::make_shared<Material>("Lit", materialName);
     material->SetColor("_BaseColor", color);
     material->SetFloat("_Metallic", metallic);
+    material->transparent = transparent;
     renderer->SetSharedMaterial(material);
   }
 }

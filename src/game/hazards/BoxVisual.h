@@ -1,6 +1,6 @@
 #pragma once
 // Draws a plain box of a given size and colour on a renderer that has no mesh of its own: the
-// look of the course's blades and pillars.
+// look of the course's blades and pillars, and of the stage the screens' men stand on.
 #include <string>
 
 #include "engine/Color.h"
@@ -19,6 +19,8 @@ class BoxVisual : public Component {
   float metallic = 0;
   // Material name; blades are named with "Blade" so that colouring a man leaves them alone.
   std::string materialName = "Box";
+  // Blended over what is behind by the colour's alpha (a see-through stage under a screen's men).
+  bool transparent = false;
 
   template <class V>
   void Fields(V& v) {
@@ -27,6 +29,7 @@ class BoxVisual : public Component {
     v("color", color);
     v("metallic", metallic);
     v("materialName", materialName);
+    v("transparent", transparent);
   }
 
   void OnCreated() override;

@@ -125,6 +125,7 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
     moneyView.Hide();
 
   levelSelection.Show(currentLevelIndex, saveData.LevelIndex());
+  heardLevelIndex = currentLevelIndex;
   levelIndexView.Show(currentLevelIndex);
   if (saveData.IsUnlockedItem(ShopItem::LevelSelection))
     levelIndexView.Hide();
@@ -502,6 +503,11 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
                                    Camera& camera, OverlayScene& scene) {
   moneyView.ManualUpdate(deltaTime);
   levelSelection.ManualUpdate(deltaTime);
+  // The level selection's arrows click like the screen's other buttons.
+  if (levelSelection.LevelIndex() != heardLevelIndex) {
+    heardLevelIndex = levelSelection.LevelIndex();
+    PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
+  }
   for (auto& row : buyableItems) row->ManualUpdate(deltaTime, rewardedReady);
   float scale = Velbo::UiLayout::FromScreen().Scale();
   Vector2 origin = Velbo::UiLayout::FromScreen().Place({0, 0}, {0, 0});

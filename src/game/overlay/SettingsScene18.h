@@ -151,6 +151,8 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   Vector2 pickerMark;
   float pickerMarkRadius = 0;
   int currentLevel = 0;
+  // The level selection's choice when its click was last played.
+  int heardLevelIndex = 0;
   DummyLevel dummyLevel;
   PointerModule* module = nullptr;
   std::mt19937 random{std::random_device{}()};

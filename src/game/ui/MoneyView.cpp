@@ -52,14 +52,14 @@ void MoneyView::Draw(UiPainter& p) const {
   // Millions shrink rather than run into the level number in the middle.
   float coin = p.Px(19);
   float gap = p.Px(10);
-  float size = p.FitSize(40, text, p.Px(maxWidth) - coin * 2 - gap);
+  float size = p.FitSize(kValueSize, text, p.Px(maxWidth) - coin * 2 - gap);
   float width = p.MeasureText(size, text).x;
   p.Text(right, size, text, UiPainter::kWhite, {1, 0.5f});
   p.Coin(right - Vector2(width + gap + coin, 0), coin);
   for (const DeltaLabel& label : deltaValueTexts) {
     if (label.alpha <= 0) continue;
     bool gain = label.text.rfind("-", 0) != 0;
-    p.Text(right - Vector2(0, p.Px(label.y)), 32, label.text, gain ? UiPainter::kGold : UiPainter::kRed, {1, 0.5f},
+    p.Text(right - Vector2(0, p.Px(label.y)), kDeltaSize, label.text, gain ? UiPainter::kGold : UiPainter::kRed, {1, 0.5f},
            label.alpha);
   }
 }

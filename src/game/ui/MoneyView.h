@@ -16,8 +16,13 @@ class MoneyView {
     float alpha = 0;
   };
 
+  // Text heights of the value and of a delta label, in reference units.
+  static constexpr float kValueSize = 40;
+  static constexpr float kDeltaSize = 32;
+
   float speed = 4;
-  float deltaStartY = -56;
+  // Far enough below the value that a label has faded out before it rises into the number.
+  float deltaStartY = -96;
   float deltaYSpeed = 50;
   float deltaFadeSpeed = 1;
   // The value's right end, in reference units from the anchor point.

@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/render/MeshRenderer.h"
+#include "framework/ISoundManager.h"
 #include "framework/StorageTestSupport.h"
 #include "framework/ads/AdSdkStandIn.h"
 #include "game/ManPart.h"
@@ -328,6 +329,24 @@ TEST_F(SettingsTest, TheLevelSelectionChoosesWithinTheFrontier) {
   EXPECT_EQ(settings->SelectedLevelIndex(), 1);
   for (int i = 0; i < 5; ++i) settings->levelSelection.Next();
   EXPECT_EQ(settings->SelectedLevelIndex(), 4);
+}
+
+TEST_F(SettingsTest, TheLevelSelectionsArrowsClickLikeTheOtherButtons) {
+  struct Heard : Velbo::ISoundManager {
+    std::vector<std::string> names;
+    int PlaySe(const std::string& name, float, bool, bool, float, float, bool) override {
+      names.push_back(name);
+      return 0;
+    }
+  } heard;
+  service->SetSoundManager(&heard);
+  Open(0, true);
+  Frames(2);
+  EXPECT_TRUE(heard.names.empty());
+  settings->levelSelection.Previous();
+  Frames(2);
+  EXPECT_EQ(heard.names, std::vector<std::string>{"決定ボタンを押す7"});
+  service->SetSoundManager(nullptr);
 }
 
 TEST_F(SettingsTest, TheRowDragKeepsTheCameraWithinItsEndsAndBouncesBack) {

@@ -56,3 +56,15 @@ TEST_F(MoneyViewTest, CountsTowardsTheGoalAndLabelsRiseAndFade) {
   EXPECT_EQ(view.DeltaLabels()[0].alpha, 0);
   EXPECT_EQ(view.DeltaLabels()[1].alpha, 0);  // unused labels stay transparent
 }
+
+// A label rises from below the value and fades out before it reaches the number.
+TEST_F(MoneyViewTest, ADeltaLabelHasFadedBeforeItRisesIntoTheValue) {
+  view.Show(100);
+  view.SetDelta(53);
+  const auto& label = view.DeltaLabels()[0];
+  for (int frame = 0; frame < 600 && label.alpha > 0; ++frame) {
+    EXPECT_LT(label.y + MoneyView::kDeltaSize / 2, -MoneyView::kValueSize / 2) << frame;
+    view.ManualUpdate(1 / 60.0f);
+  }
+  EXPECT_EQ(label.alpha, 0);
+}
