@@ -87,6 +87,13 @@ GameScene::~GameScene() {
 
 void GameScene::Render(Renderer& renderer, int w, int h) {
   main->bluredScreenRenderer->RenderPending(renderer, root.get());
+  // The widgets of what this frame shows: those of a screen that opened in this frame's routines,
+  // never the play screen's drawn before it opened (and the other way round at its close).
+  if (overlay && overlay->HasContents()) {
+    overlay->DrawContents();
+  } else {
+    main->DrawPlayScreen();
+  }
   if (overlay && overlay->HasContents() && overlay->camera)
     renderer.Render(overlay->SceneRoot(), overlay->camera, w, h);
   else

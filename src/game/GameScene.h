@@ -37,7 +37,8 @@ class GameScene {
   std::string StopReason() const;
 
   // Draws the frame: a requested capture of the level for the blurred backdrop, then the overlay
-  // screen while one is shown, else the level through the main camera.
+  // screen with its widgets while one is shown, else the level through the main camera with the
+  // play screen's widgets.
   void Render(Renderer& renderer, int width, int height);
 
   Node* Root() const { return root.get(); }

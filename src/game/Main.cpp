@@ -171,11 +171,11 @@ void Main::Update() {
   holdHint.ManualUpdate(dt);
   levelFailed.ManualUpdate(dt);
   session->Update(dt);
-  DrawWidgets();
 }
 
-void Main::DrawWidgets() {
-  if (!Gui::IsInitialized()) return;
+void Main::DrawPlayScreen() {
+  if (overlayScene && overlayScene->HasContents()) return;
+  if (!LevelActive() || !Gui::IsInitialized()) return;
   Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
   speedMeter->Draw(painter);

@@ -152,6 +152,10 @@ class Main : public Component,
   const LevelFailed& FailedBanner() const { return levelFailed; }
   // Levels begun by the loop since start-up.
   int LevelsStarted() const { return levelsStarted; }
+  // Draws the play screen's widgets into the frame's UI while a level runs and no screen covers it
+  // (nothing when there is no UI); called when the frame is drawn, after the routines that may
+  // have opened or closed a screen.
+  void DrawPlayScreen();
 
  private:
   struct StandIns;
@@ -181,8 +185,6 @@ class Main : public Component,
   void SetFog(bool enabled, std::optional<float> density);
   void SetScreenOpen(bool open);
   RenderSettings* SceneRenderSettings() const;
-  // Draws the play screen's widgets into the frame's UI (nothing when there is no UI).
-  void DrawWidgets();
   bool PlayerCrashed() const { return CurrentLevel() && CurrentLevel()->PlayerCrashed(); }
   float PlayerSpeed() const { return CurrentLevel() ? CurrentLevel()->PlayerSpeed() : 0.0f; }
   bool LevelActive() const { return session && session->LevelActive(); }

@@ -82,6 +82,7 @@ Co OverlayScene::CoShow(OverlayContents* newContents, std::shared_ptr<Texture> b
                         const LevelTable& levelTable, Velbo::HyperCasual::SystemService& systemService,
                         int currentLevelIndex, bool budgeVisible) {
   contents = newContents;
+  contentsUpdated = false;
   if (camera) {
     camera->enabled = true;
     camera->GetNode()->SetPositionAndRotation(cameraDefaultPosition, cameraDefaultRotation);
@@ -112,7 +113,12 @@ void OverlayScene::ManualUpdate(float deltaTime, bool rewardedReady, Velbo::Hype
                                 const LevelTable& levelTable) {
   if (!contents || !camera) return;
   contents->ManualUpdate(deltaTime, rewardedReady, pointerState, systemService, saveData, levelTable, *camera, *this);
-  if (!Gui::IsInitialized()) return;
+  contentsUpdated = true;
+}
+
+void OverlayScene::DrawContents() {
+  // Until their first update the screen's widgets have not been placed on its men.
+  if (!contents || !contentsUpdated || !Gui::IsInitialized()) return;
   Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
   contents->Draw(painter);

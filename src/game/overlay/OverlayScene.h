@@ -44,9 +44,12 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   Co CoShow(OverlayContents* newContents, std::shared_ptr<Texture> backgroundTexture, SaveData& saveData,
             const LevelTable& levelTable, Velbo::HyperCasual::SystemService& systemService, int currentLevelIndex,
             bool budgeVisible);
-  // The contents' frame update with the overlay camera and this scene, then their widgets' drawing.
+  // The contents' frame update with the overlay camera and this scene.
   void ManualUpdate(float deltaTime, bool rewardedReady, Velbo::HyperCasual::PointerState& pointerState,
                     Velbo::HyperCasual::SystemService& systemService, SaveData& saveData, const LevelTable& levelTable);
+  // Draws the contents' widgets into the frame's UI; called when the frame is drawn, so that a
+  // screen opened or closed by a routine after the frame update shows its own widgets at once.
+  void DrawContents();
   OverlayContents* Contents() const { return contents; }
   // The root the overlay camera draws (the scene, without the level).
   Node* SceneRoot() const { return GetNode() ? GetNode()->Root() : nullptr; }
@@ -77,4 +80,6 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   Main* main = nullptr;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   std::shared_ptr<Material> backgroundMaterial;
+  // The contents have had a frame update since they were shown.
+  bool contentsUpdated = false;
 };
