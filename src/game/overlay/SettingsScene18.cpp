@@ -327,8 +327,10 @@ Co SettingsScene18::CoUnlockMan(SaveData& saveData, const LevelTable& levelTable
 void SettingsScene18::RefreshManButtons(SaveData& saveData, const LevelTable& levelTable) {
   double money = saveData.Money();
   // The item rows' money prices too: one the money left no longer covers must not stay pressable.
-  for (auto& row : buyableItems)
-    if (row->shown && row->Button().Price() > 0) row->Button().Reset(row->Button().Price(), row->Button().Price() <= money);
+  for (auto& row : buyableItems) {
+    double price = row->Button().Price();
+    if (row->shown && price > 0) row->Button().Reset(price, price <= money);
+  }
   double rewarded = levelTable.CalcRewardedValue(saveData.LevelIndex());
   for (Item& item : items) {
     if (!item.button) continue;

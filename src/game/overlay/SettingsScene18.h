@@ -13,6 +13,7 @@
 #include "framework/PidSettings.h"
 #include "framework/ui/BuyButton.h"
 #include "framework/ui/VibrationToggleButton.h"
+#include "game/men/Man.h"
 #include "game/overlay/BuyableItem.h"
 #include "game/overlay/ColoringButton.h"
 #include "game/overlay/DummyLevel.h"
@@ -20,7 +21,6 @@
 #include "game/overlay/SphereColorPicker.h"
 #include "game/ui/LevelIndexView.h"
 #include "game/ui/LevelSelection.h"
-#include "game/men/Man.h"
 #include "game/ui/MoneyView.h"
 
 class ManPart;
