@@ -22,6 +22,16 @@ std::string OutOfRange(const std::string& owner, const char* field, double value
   msg << owner << ": " << field << " " << value << " is outside the allowed range " << lo << " to " << hi;
   return msg.str();
 }
+
+void Fill(Mesh& mesh, std::vector<Vector3> vertices, std::vector<Vector2> uvs, const std::vector<int>& triangles) {
+  mesh.Clear();
+  mesh.SetVertices(std::move(vertices));
+  mesh.SetUv(std::move(uvs));
+  mesh.SetTriangles(std::span<const int>(triangles), 0);
+  mesh.RecalculateNormals();
+  mesh.RecalculateTangents();
+  mesh.RecalculateBounds();
+}
 }  // namespace
 
 std::string RouteTerrain::CheckSettings() const {
@@ -70,6 +80,7 @@ void RouteTerrain::ManualStart(bool zFlipped) {
 }
 
 void RouteTerrain::SetMaterial(std::shared_ptr<Material> material) {
+  if (leadInRenderer) leadInRenderer->SetSharedMaterial(material);
   if (meshRenderer) meshRenderer->SetSharedMaterial(std::move(material));
 }
 
@@ -122,6 +133,39 @@ void RouteTerrain::MakeSplines(bool zFlipped) {
   upVectorSpline = LinearSpline3d(ups, times);
 }
 
+void RouteTerrain::AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose,
+                          float s, float v) const {
+  Vector3 up = pose * Vector3::up(), right = pose * Vector3::right();
+  Vector3 prm = parameterSpline.Evaluate(std::fmax(s, 0.0f));
+  Vector3 prm2 = parameterSpline2.Evaluate(std::fmax(s, 0.0f));
+  float alpha = prm.x, w = prm.y;
+  float b = prm2.x, m = prm2.y;
+  float rho = w * 180.0f / (alpha * Mathf::PI);
+  Vector3 c = p + up * (rho + m);
+  const int g = xMeshGridCount;
+  for (int j = 0; j <= g; ++j) {
+    float o = (g > 0 ? (float)j / g : 0.0f) - 0.5f;
+    float n = perlinNoise->GetValue(w * o, s);
+    float theta = alpha * o * Mathf::Deg2Rad;
+    float r = rho - b * n * yScale;
+    vertices.push_back(c + right * (std::sin(theta) * r) - up * (std::cos(theta) * r));
+    uvs.push_back({alpha * o * rho * Mathf::Deg2Rad * uvScale, v});
+  }
+}
+
+void RouteTerrain::AddQuads(std::vector<int>& triangles, int row) const {
+  const int g = xMeshGridCount;
+  int prev = (row - 1) * (g + 1), cur = row * (g + 1);
+  for (int j = 0; j < g; ++j) {
+    int a = prev + j, cc = cur + j;
+    triangles.insert(triangles.end(), {a, cc, a + 1, cc, cc + 1, a + 1});
+  }
+}
+
+Quaternion RouteTerrain::PoseAt(float s) const {
+  return Quaternion::LookRotation(routeSpline.EvaluateDerivative(s), upVectorSpline.Evaluate(s));
+}
+
 void RouteTerrain::UpdateMesh() {
   std::vector<Vector3> vertices;
   std::vector<Vector2> uvs;
@@ -131,32 +175,10 @@ void RouteTerrain::UpdateMesh() {
   float v = 0;
   int row = 0;
   for (float s = 0; s < end; ++row) {
-    Vector3 p = routeSpline.Evaluate(s);
-    Quaternion pose = Quaternion::LookRotation(routeSpline.EvaluateDerivative(s), upVectorSpline.Evaluate(s));
-    Vector3 up = pose * Vector3::up(), right = pose * Vector3::right();
-    Vector3 prm = parameterSpline.Evaluate(s);
-    Vector3 prm2 = parameterSpline2.Evaluate(s);
-    float alpha = prm.x, w = prm.y, step = prm.z;
-    float b = prm2.x, m = prm2.y;
-    float gap = gapSpline.Evaluate(s);
-    float rho = w * 180.0f / (alpha * Mathf::PI);
-    Vector3 c = p + up * (rho + m);
-    for (int j = 0; j <= g; ++j) {
-      float o = (g > 0 ? (float)j / g : 0.0f) - 0.5f;
-      float n = perlinNoise->GetValue(w * o, s);
-      float theta = alpha * o * Mathf::Deg2Rad;
-      float r = rho - b * n * yScale;
-      vertices.push_back(c + right * (std::sin(theta) * r) - up * (std::cos(theta) * r));
-      uvs.push_back({alpha * o * rho * Mathf::Deg2Rad * uvScale, v});
-    }
+    AddRow(vertices, uvs, routeSpline.Evaluate(s), PoseAt(s), s, v);
+    float step = parameterSpline.Evaluate(s).z;
     v += step * uvScale;
-    if (row > 0 && gap > 0 && g > 0) {
-      int prev = (row - 1) * (g + 1), cur = row * (g + 1);
-      for (int j = 0; j < g; ++j) {
-        int a = prev + j, cc = cur + j;
-        triangles.insert(triangles.end(), {a, cc, a + 1, cc, cc + 1, a + 1});
-      }
-    }
+    if (row > 0 && gapSpline.Evaluate(s) > 0 && g > 0) AddQuads(triangles, row);
     // A zero or negative spacing would never reach the end of the course.
     if (!(step > 0)) throw std::runtime_error("RouteTerrain: tangentGridSize must be positive");
     s += step;
@@ -166,13 +188,7 @@ void RouteTerrain::UpdateMesh() {
       throw std::runtime_error(msg.str());
     }
   }
-  mesh->Clear();
-  mesh->SetVertices(std::move(vertices));
-  mesh->SetUv(std::move(uvs));
-  mesh->SetTriangles(std::span<const int>(triangles), 0);
-  mesh->RecalculateNormals();
-  mesh->RecalculateTangents();
-  mesh->RecalculateBounds();
+  Fill(*mesh, std::move(vertices), std::move(uvs), triangles);
   if (meshRenderer) {
     meshRenderer->SetMesh(mesh);
     if (!meshRenderer->SharedMaterial(0)) {
@@ -181,8 +197,33 @@ void RouteTerrain::UpdateMesh() {
       mat->SetFloat("_Metallic", 0);
       meshRenderer->SetSharedMaterial(mat);
     }
+    UpdateLeadIn();
   }
   if (collider) collider->SetMesh(*mesh);
+}
+
+void RouteTerrain::UpdateLeadIn() {
+  // The road runs on, drawn only, for a stretch behind its start: a man lying near the start
+  // brings the camera down to his height behind him, where it would otherwise look into the void
+  // under the course's first edge. Nothing collides with it, so play is the same with or without.
+  float step = parameterSpline.Evaluate(0).z;
+  if (!(step > 0) || xMeshGridCount <= 0) return;
+  int rows = (int)std::ceil(kLeadInLength / step);
+  Vector3 start = routeSpline.Evaluate(0);
+  Vector3 back = -routeSpline.EvaluateDerivative(0).Normalized();
+  Quaternion pose = PoseAt(0);
+  std::vector<Vector3> vertices;
+  std::vector<Vector2> uvs;
+  std::vector<int> triangles;
+  for (int k = rows; k >= 0; --k) {
+    AddRow(vertices, uvs, start + back * (k * step), pose, -k * step, -k * step * uvScale);
+    if (k < rows) AddQuads(triangles, rows - k);
+  }
+  if (!leadInMesh) leadInMesh = std::make_shared<Mesh>("RouteTerrainLeadIn");
+  Fill(*leadInMesh, std::move(vertices), std::move(uvs), triangles);
+  if (!leadInRenderer) leadInRenderer = GetNode()->AddChild("LeadIn")->AddComponent<MeshRenderer>();
+  leadInRenderer->SetMesh(leadInMesh);
+  leadInRenderer->SetSharedMaterials(meshRenderer->SharedMaterials());
 }
 
 float RouteTerrain::GetParameterizedPosition(Vector3 worldPoint) const {

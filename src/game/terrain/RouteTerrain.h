@@ -81,8 +81,24 @@ class RouteTerrain : public Component, public ITerrain {
   void MakeSplines(bool zFlipped);
   void UpdateMesh();
 
+  // Length of the drawn-only road behind the start.
+  static constexpr float kLeadInLength = 30;
+  // The drawn-only road behind the start (null before the course is built or without a renderer).
+  const std::shared_ptr<Mesh>& GetLeadInMesh() const { return leadInMesh; }
+
  private:
+  // One cross-section of (xMeshGridCount + 1) vertices about the curve point p, shaped by the
+  // settings and noise at curve time s (settings taken at the start for s < 0).
+  void AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose, float s,
+              float v) const;
+  // The two triangles per grid cell between row - 1 and row.
+  void AddQuads(std::vector<int>& triangles, int row) const;
+  Quaternion PoseAt(float s) const;
+  void UpdateLeadIn();
+
   std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Mesh> leadInMesh;
+  MeshRenderer* leadInRenderer = nullptr;
   std::unique_ptr<PerlinNoise> perlinNoise;
   NaturalCubicSpline routeSpline;
   PlateauCubicSpline parameterSpline;

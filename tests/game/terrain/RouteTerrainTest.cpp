@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Node.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/terrain/RouteTerrain.h"
 #include "game/terrain/RouteTerrainPoint.h"
 
@@ -106,4 +107,22 @@ TEST(RouteTerrain, SettingsOutsideTheirRangeAreRefusedBeforeBuilding) {
     EXPECT_NE(c.terrain->CheckSettings().find(k.message), std::string::npos) << c.terrain->CheckSettings();
     EXPECT_THROW(c.terrain->ManualStart(false), std::invalid_argument) << k.message;
   }
+}
+
+TEST(RouteTerrain, ADrawnLeadInRunsBehindTheStartAndMeetsTheFirstRow) {
+  Course c({{0, 0, 0}, {0, 0, 10}});
+  c.terrain->xMeshGridCount = 8;
+  c.terrain->meshRenderer = c.terrain->GetNode()->AddComponent<MeshRenderer>();
+  c.terrain->ManualStart(false);
+  const Mesh& course = *c.terrain->GetMesh();
+  ASSERT_TRUE(c.terrain->GetLeadInMesh());
+  const Mesh& lead = *c.terrain->GetLeadInMesh();
+  EXPECT_EQ(course.VertexCount(), 10 * 9);  // the course itself, and so its collider, is unchanged
+  const auto& lv = lead.Vertices();
+  const auto& cv = course.Vertices();
+  ASSERT_EQ(lv.size() % 9, 0u);
+  size_t last = lv.size() - 9;
+  for (int j = 0; j < 9; ++j) EXPECT_NEAR((lv[last + j] - cv[j]).Magnitude(), 0.0f, 1e-4f) << j;
+  EXPECT_NEAR(lv[4].z, -RouteTerrain::kLeadInLength, 1.0f);
+  EXPECT_EQ(lead.GetTriangles(0).size(), (lv.size() / 9 - 1) * 8 * 6);
 }
