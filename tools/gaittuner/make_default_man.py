@@ -369,6 +369,11 @@ ENEMIES_DIR = os.path.join(MEN_DIR, "..", "Enemies")
 MEN = {
     "Default": dict(controller="ManDefault", looks=FACE),
     # A light, long-legged sprinter in orange with a cap and a yellow stripe round his waist.
+    # The ground-score walkers' legs top out near 2.7 units/s whatever their stride speed, so a drag up
+    # can only speed one up if his held stride sits well below that: each walks a held finger on a
+    # slower stride (baseSpeed) that a full drag up multiplies (speedTiltFactor) to the top, about a
+    # quarter farther in 20 s. A lean adds nothing to their pace (more lean walked slower), so the drag
+    # leans them only 2°.
     "Runner": dict(controller="ManDefaultCtrl2", skin=[1.0, 0.5, 0.08],
                    body=dict(hipsMass=12.0, thighMass=6.0, shinMass=3.0, hipHeight=1.02, kneeHeight=0.55),
                    looks=("eyes", "nose", "hairBack", "cap", "stripe")),
@@ -382,6 +387,9 @@ MEN = {
                    body=dict(hipsMass=17.0, thighMass=8.0, shinMass=4.0),
                    looks=("helmet", "visor", "plume", "shield")),
     # Blue, short-legged and heavy-hipped, with an antenna and bolts for ears.
+    # The pivot walkers lean 4.2° per unit of drag up (10 before): leaning more than about 11° they bound along and fall,
+    # and a full drag down keeps a lean of about 2° (at 0° the lean share, and with it the legs' kp, is
+    # 0 and they fold up).
     "Robot": dict(controller="ManDefaultCtrl11", skin=[0.35, 0.55, 0.75],
                   body=dict(hipsMass=18.0, hipHeight=0.93, kneeHeight=0.5), looks=("eyes", "antenna")),
     # Dark red with black hair tied in a topknot, and a sword in the right hand.
