@@ -387,9 +387,9 @@ MEN = {
                    body=dict(hipsMass=17.0, thighMass=8.0, shinMass=4.0),
                    looks=("helmet", "visor", "plume", "shield")),
     # Blue, short-legged and heavy-hipped, with an antenna and bolts for ears.
-    # The pivot walkers lean 4.2° per unit of drag up (10 before): leaning more than about 11° they bound along and fall,
-    # and a full drag down keeps a lean of about 2° (at 0° the lean share, and with it the legs' kp, is
-    # 0 and they fold up).
+    # The pivot walkers lean 3.8° per unit of drag up (10 before): leaning more than about 11° they
+    # bound along and fall (at 4.2° one unseen start of 16 already stalled), and a full drag down
+    # keeps a lean of about 2° (at 0° the lean share, and with it the legs' kp, is 0: they fold up).
     "Robot": dict(controller="ManDefaultCtrl11", skin=[0.35, 0.55, 0.75],
                   body=dict(hipsMass=18.0, hipHeight=0.93, kneeHeight=0.5), looks=("eyes", "antenna")),
     # Dark red with black hair tied in a topknot, and a sword in the right hand.
