@@ -211,7 +211,8 @@ std::vector<Param> Params(bool groundScore, bool hasThrust) {
 // The drag gains only matter, and are only searched, when the steering trials are scored.
 std::vector<Param> SteeringParams(bool pivot) {
   if (pivot) return {{"inputSensitivityY", 2, 60}, {"inputSensitivityX", 10, 90}};
-  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}};
+  // speedTiltFactor: how much a drag up quickens the ground-score walkers' stride (the others lack it).
+  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}, {"speedTiltFactor", 0, 6}};
 }
 
 Figures Summarise(const std::vector<ManBench::Report>& reports) {

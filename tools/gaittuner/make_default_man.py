@@ -369,11 +369,13 @@ ENEMIES_DIR = os.path.join(MEN_DIR, "..", "Enemies")
 MEN = {
     "Default": dict(controller="ManDefault", looks=FACE),
     # A light, long-legged sprinter in orange with a cap and a yellow stripe round his waist.
-    # The ground-score walkers' legs top out near 2.7 units/s whatever their stride speed, so a drag up
-    # can only speed one up if his held stride sits well below that: each walks a held finger on a
-    # slower stride (baseSpeed) that a full drag up multiplies (speedTiltFactor) to the top, about a
-    # quarter farther in 20 s. A lean adds nothing to their pace (more lean walked slower), so the drag
-    # leans them only 2°.
+    # The ground-score walkers' legs topped out near 2.7 units/s whatever their stride speed, so a
+    # drag up, which quickens the stride, walked them no farther (Runner +3 %, Ninja -5 %, Knight -19 %
+    # in 20 s). Searched again with the drag trials scored (gaittuner --scenarios --search, flat target
+    # 25): each holds a slower stride that a full drag up multiplies (baseSpeed 4.4-5.4 for 7.4 and 11,
+    # speedTiltFactor 1.7-2.3 for 1) on a slightly deeper stance (effectiveLegLengthRatio 0.88-0.89),
+    # which raised the top, so that a full drag up walks a good quarter farther and a held finger as
+    # far as before. A lean adds nothing to their pace (more lean walked slower): the drag leans them 2-3°.
     "Runner": dict(controller="ManDefaultCtrl2", skin=[1.0, 0.5, 0.08],
                    body=dict(hipsMass=12.0, thighMass=6.0, shinMass=3.0, hipHeight=1.02, kneeHeight=0.55),
                    looks=("eyes", "nose", "hairBack", "cap", "stripe")),
