@@ -380,7 +380,8 @@ MEN = {
                    body=dict(hipsMass=12.0, thighMass=6.0, shinMass=3.0, hipHeight=1.02, kneeHeight=0.55),
                    looks=("eyes", "nose", "hairBack", "cap", "stripe")),
     # Short and light, in midnight blue, masked but for the eyes; a red headband knotted at the back
-    # with two tails, and a red sash.
+    # with two tails, and a red sash. Let go, he crouches to 0.75 of his leg (0.8 before): on the slower
+    # stride the press from 0.8 threw his hips only to 0.88-1.06 of their standing height.
     "Ninja": dict(controller="ManDefaultCtrl5", skin=[0.13, 0.13, 0.2],
                   body=dict(hipsMass=12.0, hipHeight=0.94, kneeHeight=0.5, upperArmMass=4.0, forearmMass=2.0),
                   looks=("eyes", "headband", "knot", "sash")),
