@@ -42,6 +42,9 @@ struct Config {
   float traceEvery = 0.5f;
   bool parts = false;
   bool scenarios = false;
+  // --evaluate with --scenarios: the settings' scored evaluation with every steering trial (getting
+  // up, the rival ahead), printed once, instead of the scenario printout.
+  bool evaluate = false;
   float release = -1;
   // --press T: the trace's finger touches only at T (he hangs limp until then).
   float press = 0;
@@ -208,7 +211,8 @@ std::vector<Param> Params(bool groundScore, bool hasThrust) {
 // The drag gains only matter, and are only searched, when the steering trials are scored.
 std::vector<Param> SteeringParams(bool pivot) {
   if (pivot) return {{"inputSensitivityY", 2, 60}, {"inputSensitivityX", 10, 90}};
-  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}};
+  // speedTiltFactor: how much a drag up quickens the ground-score walkers' stride (the others lack it).
+  return {{"tiltX", 2, 60}, {"tiltZ", 10, 90}, {"speedTiltFactor", 0, 6}};
 }
 
 Figures Summarise(const std::vector<ManBench::Report>& reports) {
@@ -789,12 +793,13 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--write") == 0) cfg.write = true;
     else if (std::strcmp(argv[i], "--parts") == 0) cfg.parts = true;
     else if (std::strcmp(argv[i], "--scenarios") == 0) cfg.scenarios = true;
+    else if (std::strcmp(argv[i], "--evaluate") == 0) cfg.evaluate = true;
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--params A,B,...] [--gait-weight K]"
                   " [--crouch-limit R] [--slope-crouch-limit R] [--flat-target D] [--man FILE] [--tilt-multiplier X]"
                   " [--write]"
-                  " [--scenarios [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
+                  " [--scenarios [--evaluate] [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
                   "  --scenarios alone prints the release and drag scenarios; with --search it adds the drag\n"
                   "  trials to the score and searches the drag gains too.\n");
@@ -873,7 +878,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", bench.CurrentReport().ToJson().dump().c_str());
     return 0;
   }
-  if (cfg.scenarios && cfg.search == 0) {
+  if (cfg.scenarios && cfg.search == 0 && !cfg.evaluate) {
     Scenarios(cfg, tpl, base);
     return 0;
   }

@@ -369,11 +369,19 @@ ENEMIES_DIR = os.path.join(MEN_DIR, "..", "Enemies")
 MEN = {
     "Default": dict(controller="ManDefault", looks=FACE),
     # A light, long-legged sprinter in orange with a cap and a yellow stripe round his waist.
+    # The ground-score walkers' legs topped out near 2.7 units/s whatever their stride speed, so a
+    # drag up, which quickens the stride, walked them no farther (Runner +3 %, Ninja -5 %, Knight -19 %
+    # in 20 s). Searched again with the drag trials scored (gaittuner --scenarios --search, flat target
+    # 25): each holds a slower stride that a full drag up multiplies (baseSpeed 4.4-5.4 for 7.4 and 11,
+    # speedTiltFactor 1.7-2.3 for 1) on a slightly deeper stance (effectiveLegLengthRatio 0.88-0.89),
+    # which raised the top, so that a full drag up walks a good quarter farther and a held finger as
+    # far as before. A lean adds nothing to their pace (more lean walked slower): the drag leans them 2-3°.
     "Runner": dict(controller="ManDefaultCtrl2", skin=[1.0, 0.5, 0.08],
                    body=dict(hipsMass=12.0, thighMass=6.0, shinMass=3.0, hipHeight=1.02, kneeHeight=0.55),
                    looks=("eyes", "nose", "hairBack", "cap", "stripe")),
     # Short and light, in midnight blue, masked but for the eyes; a red headband knotted at the back
-    # with two tails, and a red sash.
+    # with two tails, and a red sash. Let go, he crouches to 0.75 of his leg (0.8 before): on the slower
+    # stride the press from 0.8 threw his hips only to 0.88-1.06 of their standing height.
     "Ninja": dict(controller="ManDefaultCtrl5", skin=[0.13, 0.13, 0.2],
                   body=dict(hipsMass=12.0, hipHeight=0.94, kneeHeight=0.5, upperArmMass=4.0, forearmMass=2.0),
                   looks=("eyes", "headband", "knot", "sash")),
@@ -382,6 +390,9 @@ MEN = {
                    body=dict(hipsMass=17.0, thighMass=8.0, shinMass=4.0),
                    looks=("helmet", "visor", "plume", "shield")),
     # Blue, short-legged and heavy-hipped, with an antenna and bolts for ears.
+    # The pivot walkers lean 3.8° per unit of drag up (10 before): leaning more than about 11° they
+    # bound along and fall (at 4.2° one unseen start of 16 already stalled), and a full drag down
+    # keeps a lean of about 2° (at 0° the lean share, and with it the legs' kp, is 0: they fold up).
     "Robot": dict(controller="ManDefaultCtrl11", skin=[0.35, 0.55, 0.75],
                   body=dict(hipsMass=18.0, hipHeight=0.93, kneeHeight=0.5), looks=("eyes", "antenna")),
     # Dark red with black hair tied in a topknot, and a sword in the right hand.
