@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -271,6 +272,11 @@ void BM_BusyLevel(benchmark::State& state) {
   long frames = 0, loads = 0, partCuts = 0, obstacleCuts = 0, spawns = 0;
   int obstacleMax = 0, bodiesMax = 0;
   AllocationTally steady, changing;
+  // TW_ALLOC_TRACE=1 prints where the steady frames' allocations come from.
+  const bool trace = std::getenv("TW_ALLOC_TRACE") != nullptr;
+  AllocationCount::Trace(trace);
+  // The stacks kept so far: those of steady frames only (loads and censuses between frames go).
+  long kept = AllocationCount::TraceMark();
   auto timedLoad = [&] {
     auto t0 = Clock::now();
     runner.Load(busy);
@@ -290,11 +296,13 @@ void BM_BusyLevel(benchmark::State& state) {
         timedLoad();
         endedAt = -1;
       }
+      AllocationCount::Rewind(kept);
       long long n0 = AllocationCount::News(), b0 = AllocationCount::Bullets();
       long s0 = runner.Times().steps;
       auto t0 = Clock::now();
       app.RunFrame();
       wall += Seconds(Clock::now() - t0);
+      long frameEnd = AllocationCount::TraceMark();
       long long news = AllocationCount::News() - n0, bullets = AllocationCount::Bullets() - b0;
       long steps = runner.Times().steps - s0;
 
@@ -313,6 +321,9 @@ void BM_BusyLevel(benchmark::State& state) {
       }
       calm = now.Same(last) ? calm + 1 : 0;
       AllocationTally& tally = calm >= kSteadyFrames ? steady : changing;
+      // Only the frame's own stacks, and only in a steady frame (the census allocates too).
+      if (&tally == &steady) kept = frameEnd;
+      AllocationCount::Rewind(kept);
       tally.news += news;
       tally.bullets += bullets;
       tally.steps += steps;
@@ -341,6 +352,11 @@ void BM_BusyLevel(benchmark::State& state) {
   state.counters["steady_step_share"] = (double)steady.steps / (double)(steady.steps + changing.steps);
   steady.Report(state, "steady");
   changing.Report(state, "changing");
+  if (trace) {
+    AllocationCount::Trace(false);
+    AllocationCount::PrintTraces(stderr);
+    AllocationCount::Rewind(0);
+  }
   // Pairs made meanwhile keep Bullet's algorithm objects, which need no create function to go.
   HullCourseAlgorithm::Register(*dispatcher);
 }

@@ -347,6 +347,10 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
   wasAsleep = false;
   ApplySleepSettings();
   UpdateKinematics(true);
+  // Sized now, so that the first velocity query (the articulation may be asleep until then) does
+  // not allocate.
+  omegaBuf.resize(links.size());
+  velBuf.resize(links.size());
 }
 
 bool Articulation::Asleep() const {

@@ -33,7 +33,9 @@ struct LayerFilter : public btOverlapFilterCallback {
 }  // namespace
 
 PhysicsScene::PhysicsScene()
-    : reports(std::make_unique<ContactReports>()), previousReports(std::make_unique<ContactReports>()) {
+    : rebuildLists(std::make_unique<RebuildLists>()),
+      reports(std::make_unique<ContactReports>()),
+      previousReports(std::make_unique<ContactReports>()) {
   for (auto& m : layerMasks) m = kAllLayers;
   CreateWorld();
 }

@@ -114,6 +114,7 @@ class PhysicsScene : public Component {
   class Internals;
   struct ColliderRecord;
   struct RigidBodyRecord;
+  struct RebuildLists;
 
  private:
   void CreateWorld();
@@ -149,6 +150,8 @@ class PhysicsScene : public Component {
   std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
   std::vector<bool> moved;
+  // What a rebuild of the articulations plans with, kept for the next one.
+  std::unique_ptr<RebuildLists> rebuildLists;
   // This step's contact reports and the previous step's (for enter and exit).
   std::unique_ptr<ContactReports> reports;
   std::unique_ptr<ContactReports> previousReports;

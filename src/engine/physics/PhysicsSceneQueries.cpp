@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/Node.h"
+#include "engine/StableSort.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
@@ -125,7 +126,7 @@ struct OverlapAll : public btCollisionWorld::ContactResultCallback {
 };
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  StableSort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 }  // namespace
 
