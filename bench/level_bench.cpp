@@ -336,6 +336,7 @@ void BM_BusyLevel(benchmark::State& state) {
     }
     sim += Time::GameTime() - start;
   }
+  AllocationCount::Trace(false);
   double n = (double)state.iterations();
   state.counters["sim_per_wall"] = sim / wall;
   state.counters["loads_per_run"] = (double)loads / n;
@@ -353,7 +354,6 @@ void BM_BusyLevel(benchmark::State& state) {
   steady.Report(state, "steady");
   changing.Report(state, "changing");
   if (trace) {
-    AllocationCount::Trace(false);
     AllocationCount::PrintTraces(stderr);
     AllocationCount::Rewind(0);
   }

@@ -35,7 +35,10 @@ struct LayerFilter : public btOverlapFilterCallback {
 PhysicsScene::PhysicsScene()
     : rebuildLists(std::make_unique<RebuildLists>()),
       reports(std::make_unique<ContactReports>()),
-      previousReports(std::make_unique<ContactReports>()) {
+      previousReports(std::make_unique<ContactReports>()),
+      queryHull(std::make_unique<ReusableHull>()) {
+  queryHull->Reserve(kQueryHullPoints);
+  queryHullPoints.reserve(kQueryHullPoints);
   for (auto& m : layerMasks) m = kAllLayers;
   CreateWorld();
 }

@@ -21,6 +21,7 @@ struct btOverlapFilterCallback;
 class Collider;
 class RigidBody;
 class ArticulationBody;
+struct ReusableHull;
 class Articulation;
 class ContactReports;
 class ICollisionReceiver;
@@ -161,4 +162,9 @@ class PhysicsScene : public Component {
   // Scratch lists of the queries, kept so that repeated queries do not allocate.
   std::vector<RaycastHit> queryHits;
   std::vector<RaycastHit> sweptHits;
+  // The hull a closest-point query of a convex mesh collider fills, and its scratch, both with room
+  // for this many points from the start.
+  static constexpr int kQueryHullPoints = 512;
+  std::unique_ptr<ReusableHull> queryHull;
+  std::vector<Vector3> queryHullPoints;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics/Articulation.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ContactReports.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
@@ -95,6 +96,12 @@ class PhysicsScene::Internals {
   static ColliderRecord& RecordOf(const Collider* c);
   // The record with its body and receivers up to date.
   static ColliderRecord& ResolvedRecord(PhysicsScene& s, int record);
+
+  // The convex shape of the collider for a closest-point query, at `pose` in world space: a convex
+  // mesh collider of a scene fills the scene's query hull, any other builds its shape into `built`.
+  // Null when the collider has no convex shape.
+  static const btConvexShape* QueryShape(const Collider& c, Collider::ShapePose& pose,
+                                         std::unique_ptr<btCollisionShape>& built);
 
   // Contacts of the sub-step just taken, added to the step's reports.
   static void GatherContacts(PhysicsScene& s);
