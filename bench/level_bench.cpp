@@ -270,7 +270,7 @@ void BM_BusyLevel(benchmark::State& state) {
   const Template busy = BusyLevel::Build();
   double sim = 0, wall = 0, obstacleSum = 0, manPieceSum = 0;
   long frames = 0, loads = 0, partCuts = 0, obstacleCuts = 0, spawns = 0;
-  int obstacleMax = 0, bodiesMax = 0;
+  int obstacleMax = 0, bodiesMax = 0, objectsMax = 0;
   AllocationTally steady, changing;
   // TW_ALLOC_TRACE=1 prints where the steady frames' allocations come from.
   const bool trace = std::getenv("TW_ALLOC_TRACE") != nullptr;
@@ -332,6 +332,7 @@ void BM_BusyLevel(benchmark::State& state) {
       manPieceSum += now.manPieces;
       obstacleMax = std::max(obstacleMax, now.obstacles);
       bodiesMax = std::max(bodiesMax, (int)now.bodies.size());
+      objectsMax = std::max(objectsMax, PhysicsScene::Default().World()->getNumCollisionObjects());
       last = std::move(now);
     }
     sim += Time::GameTime() - start;
@@ -347,6 +348,7 @@ void BM_BusyLevel(benchmark::State& state) {
   state.counters["obstacles_max"] = obstacleMax;
   state.counters["man_pieces_mean"] = manPieceSum / (double)frames;
   state.counters["bodies_max"] = bodiesMax;
+  state.counters["collision_objects_max"] = objectsMax;
   const LevelRunner::StepTimes& t = runner.Times();
   state.counters["game_us_per_step"] = t.gameSeconds * 1e6 / (double)t.steps;
   state.counters["physics_us_per_step"] = t.physicsSeconds * 1e6 / (double)t.steps;
