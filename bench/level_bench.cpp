@@ -28,6 +28,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/physics/HullCourseAlgorithm.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -201,10 +202,13 @@ void BM_CourseBuild(benchmark::State& state) {
   }
   state.counters["vertices"] = terrain->GetMesh()->VertexCount();
 }
-// What a busy level holds after a frame: its bodies that can be cut, in tree order. Two frames with
-// the same census had no spawn, cut (or cut that missed), rival or load between them.
+// What a busy level holds after a frame: its bodies that can be cut, in tree order, and the
+// physics' count of bodies, colliders and receivers made or destroyed. Two frames with the same
+// census had no spawn, cut (or cut that missed), rival or load between them (the count also tells
+// an obstacle spawned where a culled one's memory was).
 struct Census {
   const Level* level = nullptr;
+  uint64_t physicsChanges = 0;
   std::vector<const Component*> bodies;
   int obstacles = 0;
   // Cut-off pieces of the men (each the root of what a cut took off).
@@ -215,6 +219,7 @@ struct Census {
   static Census Take(const Level* level) {
     Census c;
     c.level = level;
+    c.physicsChanges = PhysicsPending::Get().generation;
     if (!level) return c;
     for (const ManPart* p : level->GetNode()->GetComponentsInChildren<ManPart>()) {
       c.bodies.push_back(p);
@@ -228,7 +233,9 @@ struct Census {
     }
     return c;
   }
-  bool Same(const Census& o) const { return level == o.level && bodies == o.bodies && cutAttempts == o.cutAttempts; }
+  bool Same(const Census& o) const {
+    return level == o.level && physicsChanges == o.physicsChanges && bodies == o.bodies && cutAttempts == o.cutAttempts;
+  }
   bool Had(const Component* c) const { return std::find(bodies.begin(), bodies.end(), c) != bodies.end(); }
 };
 
