@@ -10,6 +10,7 @@
 #include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CompoundAlgorithmPool.h"
 #include "engine/physics/ContactReports.h"
 #include "engine/physics/HullCourseAlgorithm.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -61,6 +62,8 @@ void PhysicsScene::CreateWorld() {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<ReservedDispatcher>(configuration.get());
   HullCourseAlgorithm::Register(*dispatcher);
+  compoundAlgorithms = std::make_unique<CompoundAlgorithmPool>();
+  compoundAlgorithms->Register(*dispatcher);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<ReservedMultiBodySolver>();
   world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());

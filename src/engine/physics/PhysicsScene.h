@@ -22,6 +22,7 @@ class Collider;
 class RigidBody;
 class ArticulationBody;
 struct ReusableHull;
+class CompoundAlgorithmPool;
 class Articulation;
 class ContactReports;
 class ICollisionReceiver;
@@ -120,6 +121,8 @@ class PhysicsScene : public Component {
  private:
   void CreateWorld();
 
+  // Outlives the world, whose pairs hand their compound algorithms back to it as they go.
+  std::unique_ptr<CompoundAlgorithmPool> compoundAlgorithms;
   std::unique_ptr<btCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;
