@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/physics/HullCourseAlgorithm.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -200,10 +202,13 @@ void BM_CourseBuild(benchmark::State& state) {
   }
   state.counters["vertices"] = terrain->GetMesh()->VertexCount();
 }
-// What a busy level holds after a frame: its bodies that can be cut, in tree order. Two frames with
-// the same census had no spawn, cut (or cut that missed), rival or load between them.
+// What a busy level holds after a frame: its bodies that can be cut, in tree order, and the
+// physics' count of bodies, colliders and receivers made or destroyed. Two frames with the same
+// census had no spawn, cut (or cut that missed), rival or load between them (the count also tells
+// an obstacle spawned where a culled one's memory was).
 struct Census {
   const Level* level = nullptr;
+  uint64_t physicsChanges = 0;
   std::vector<const Component*> bodies;
   int obstacles = 0;
   // Cut-off pieces of the men (each the root of what a cut took off).
@@ -214,6 +219,7 @@ struct Census {
   static Census Take(const Level* level) {
     Census c;
     c.level = level;
+    c.physicsChanges = PhysicsPending::Get().generation;
     if (!level) return c;
     for (const ManPart* p : level->GetNode()->GetComponentsInChildren<ManPart>()) {
       c.bodies.push_back(p);
@@ -227,7 +233,9 @@ struct Census {
     }
     return c;
   }
-  bool Same(const Census& o) const { return level == o.level && bodies == o.bodies && cutAttempts == o.cutAttempts; }
+  bool Same(const Census& o) const {
+    return level == o.level && physicsChanges == o.physicsChanges && bodies == o.bodies && cutAttempts == o.cutAttempts;
+  }
   bool Had(const Component* c) const { return std::find(bodies.begin(), bodies.end(), c) != bodies.end(); }
 };
 
@@ -269,8 +277,13 @@ void BM_BusyLevel(benchmark::State& state) {
   const Template busy = BusyLevel::Build();
   double sim = 0, wall = 0, obstacleSum = 0, manPieceSum = 0;
   long frames = 0, loads = 0, partCuts = 0, obstacleCuts = 0, spawns = 0;
-  int obstacleMax = 0, bodiesMax = 0;
+  int obstacleMax = 0, bodiesMax = 0, objectsMax = 0;
   AllocationTally steady, changing;
+  // TW_ALLOC_TRACE=1 prints where the steady frames' allocations come from.
+  const bool trace = std::getenv("TW_ALLOC_TRACE") != nullptr;
+  AllocationCount::Trace(trace);
+  // The stacks kept so far: those of steady frames only (loads and censuses between frames go).
+  long kept = AllocationCount::TraceMark();
   auto timedLoad = [&] {
     auto t0 = Clock::now();
     runner.Load(busy);
@@ -290,11 +303,13 @@ void BM_BusyLevel(benchmark::State& state) {
         timedLoad();
         endedAt = -1;
       }
+      AllocationCount::Rewind(kept);
       long long n0 = AllocationCount::News(), b0 = AllocationCount::Bullets();
       long s0 = runner.Times().steps;
       auto t0 = Clock::now();
       app.RunFrame();
       wall += Seconds(Clock::now() - t0);
+      long frameEnd = AllocationCount::TraceMark();
       long long news = AllocationCount::News() - n0, bullets = AllocationCount::Bullets() - b0;
       long steps = runner.Times().steps - s0;
 
@@ -313,6 +328,9 @@ void BM_BusyLevel(benchmark::State& state) {
       }
       calm = now.Same(last) ? calm + 1 : 0;
       AllocationTally& tally = calm >= kSteadyFrames ? steady : changing;
+      // Only the frame's own stacks, and only in a steady frame (the census allocates too).
+      if (&tally == &steady) kept = frameEnd;
+      AllocationCount::Rewind(kept);
       tally.news += news;
       tally.bullets += bullets;
       tally.steps += steps;
@@ -321,10 +339,12 @@ void BM_BusyLevel(benchmark::State& state) {
       manPieceSum += now.manPieces;
       obstacleMax = std::max(obstacleMax, now.obstacles);
       bodiesMax = std::max(bodiesMax, (int)now.bodies.size());
+      objectsMax = std::max(objectsMax, PhysicsScene::Default().World()->getNumCollisionObjects());
       last = std::move(now);
     }
     sim += Time::GameTime() - start;
   }
+  AllocationCount::Trace(false);
   double n = (double)state.iterations();
   state.counters["sim_per_wall"] = sim / wall;
   state.counters["loads_per_run"] = (double)loads / n;
@@ -335,12 +355,17 @@ void BM_BusyLevel(benchmark::State& state) {
   state.counters["obstacles_max"] = obstacleMax;
   state.counters["man_pieces_mean"] = manPieceSum / (double)frames;
   state.counters["bodies_max"] = bodiesMax;
+  state.counters["collision_objects_max"] = objectsMax;
   const LevelRunner::StepTimes& t = runner.Times();
   state.counters["game_us_per_step"] = t.gameSeconds * 1e6 / (double)t.steps;
   state.counters["physics_us_per_step"] = t.physicsSeconds * 1e6 / (double)t.steps;
   state.counters["steady_step_share"] = (double)steady.steps / (double)(steady.steps + changing.steps);
   steady.Report(state, "steady");
   changing.Report(state, "changing");
+  if (trace) {
+    AllocationCount::PrintTraces(stderr);
+    AllocationCount::Rewind(0);
+  }
   // Pairs made meanwhile keep Bullet's algorithm objects, which need no create function to go.
   HullCourseAlgorithm::Register(*dispatcher);
 }

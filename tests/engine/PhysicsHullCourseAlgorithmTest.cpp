@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/PhysicsTrajectory.h"
 #include "engine/physics/ConvexMeshCollider.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
@@ -49,16 +50,7 @@ std::vector<float> Throw(bool bulletsOwn) {
   }
   bodies[0]->AddTorque({3, 1, 2}, ForceMode::Impulse);
   bodies[2]->AddForce({2, 0, -1}, ForceMode::Impulse);
-  std::vector<float> poses;
-  for (int i = 0; i < 200; ++i) {
-    scene->Step(0.02f);
-    for (RigidBody* b : bodies) {
-      Vector3 p = b->Position();
-      Quaternion q = b->Rotation();
-      poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-    }
-  }
-  return poses;
+  return PhysicsTrajectory::Record(*scene, bodies, 200);
 }
 }  // namespace
 
@@ -67,9 +59,7 @@ std::vector<float> Throw(bool bulletsOwn) {
 TEST(PhysicsHullCourseAlgorithmTest, HullsOnACourseMoveBitIdenticallyToBulletsOwnAlgorithm) {
   std::vector<float> ours = Throw(false), bullets = Throw(true);
   ASSERT_EQ(ours.size(), bullets.size());
-  int differing = 0;
-  for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != bullets[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(PhysicsTrajectory::Differing(ours, bullets), 0);
   // The hulls came to lie on the course rather than falling through it.
   for (size_t b = 0; b < 4; ++b) EXPECT_GT(ours[ours.size() - 28 + b * 7 + 1], -0.5f) << b;
 }

@@ -342,11 +342,21 @@ void Articulation::Build(const std::vector<ArticulationBody*>& bodies, const std
       triggers.push_back(std::move(t));
     }
   }
-  for (auto& c : limits) world->addMultiBodyConstraint(c.get());
+  for (auto& c : limits) {
+    // Bullet sizes a constraint's Jacobians the first time it makes rows, which for a friction
+    // motor or a limit may be any later step; sized now, that step allocates nothing. The values
+    // are the same whenever it is done (they depend on the multibody's structure alone).
+    c->finalizeMultiDof();
+    world->addMultiBodyConstraint(c.get());
+  }
   dirty = false;
   wasAsleep = false;
   ApplySleepSettings();
   UpdateKinematics(true);
+  // Sized now, so that the first velocity query (the articulation may be asleep until then) does
+  // not allocate.
+  omegaBuf.resize(links.size());
+  velBuf.resize(links.size());
 }
 
 bool Articulation::Asleep() const {

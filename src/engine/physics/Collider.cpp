@@ -58,8 +58,8 @@ float Collider::ApproximateVolume(const Matrix4x4&) const { return 1; }
 Vector3 Collider::ClosestPoint(Vector3 position) {
   if (!GetNode() || !IsConvex()) return position;
   ShapePose pose;
-  auto shape = BuildShape(GetNode()->LocalToWorldMatrix(), pose);
-  auto* convex = dynamic_cast<btConvexShape*>(shape.get());
+  std::unique_ptr<btCollisionShape> built;
+  const btConvexShape* convex = PhysicsScene::Internals::QueryShape(*this, pose, built);
   if (!convex) return position;
   btTransform t = ToBtTransform(pose.position, pose.rotation);
   btSphereShape point(0);

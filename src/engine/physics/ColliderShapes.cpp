@@ -36,18 +36,9 @@ Collider::ShapePose PoseAt(const Matrix4x4& m, Vector3 localPoint) {
 }
 std::unique_ptr<btCollisionShape> HullOf(const std::vector<Vector3>& points, const Matrix4x4& m) {
   if (points.empty()) return nullptr;
-  auto hull = std::make_unique<btConvexHullShape>();
-  // Render meshes repeat each position once per face that shares it; a hull needs it once, and
-  // every repeated point costs in each support query of the collision step.
+  auto hull = std::make_unique<ReusableHull>();
   std::vector<Vector3> seen;
-  seen.reserve(points.size());
-  for (const Vector3& p : points) {
-    if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-    seen.push_back(p);
-    hull->addPoint(ToBt(m.MultiplyPoint3x4(p)), false);
-  }
-  hull->recalcLocalAabb();
-  hull->setMargin(ConvexMeshCollider::kMargin);
+  hull->Fill(points, m, seen);
   return hull;
 }
 float HullVolume(const std::vector<Vector3>& points, const Matrix4x4& m) {
@@ -133,6 +124,23 @@ std::unique_ptr<btCollisionShape> ConvexMeshCollider::BuildShape(const Matrix4x4
   return HullOf(points, m);
 }
 float ConvexMeshCollider::ApproximateVolume(const Matrix4x4& m) const { return HullVolume(points, m); }
+
+void ReusableHull::Fill(const std::vector<Vector3>& points, const Matrix4x4& m, std::vector<Vector3>& seen) {
+  m_unscaledPoints.resize(0);
+  // A new hull's margin while its box is computed, so that a refilled hull is the same as a new one.
+  setMargin(CONVEX_DISTANCE_MARGIN);
+  // Render meshes repeat each position once per face that shares it; a hull needs it once, and
+  // every repeated point costs in each support query of the collision step.
+  seen.clear();
+  seen.reserve(points.size());
+  for (const Vector3& p : points) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+    seen.push_back(p);
+    addPoint(ToBt(m.MultiplyPoint3x4(p)), false);
+  }
+  recalcLocalAabb();
+  setMargin(ConvexMeshCollider::kMargin);
+}
 
 // --- triangle mesh ---
 TriangleMeshCollider::TriangleMeshCollider() = default;

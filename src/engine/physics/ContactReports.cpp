@@ -10,6 +10,11 @@ size_t ContactReports::Hash(const Collider* x, const Collider* y) {
   return (size_t)(h ^ (h >> 29));
 }
 
+ContactReports::ContactReports() {
+  reports.reserve(kReservedPairs);
+  slots.assign(kReservedPairs * 2, -1);
+}
+
 ContactReports::Report* ContactReports::Find(const Collider* x, const Collider* y) {
   if (slots.empty()) return nullptr;
   size_t mask = slots.size() - 1;

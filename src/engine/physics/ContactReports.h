@@ -30,6 +30,11 @@ class ContactReports {
     bool Same(const Collider* x, const Collider* y) const { return (a == x && b == y) || (a == y && b == x); }
   };
 
+  // Room for kReservedPairs from the start, so that a busy scene's step does not grow the lists
+  // the first times more pairs touch than ever before.
+  ContactReports();
+  static constexpr size_t kReservedPairs = 256;
+
   // The report of the pair x, y (in either order), null when there is none.
   Report* Find(const Collider* x, const Collider* y);
   // Appends the report of a pair not yet in the list.

@@ -77,6 +77,15 @@ Matrix4x4 ToMatrix(const btTransform& t);
 // Nearest ancestor (or own) body of a node: at most one of the two outputs is set.
 void FindBody(const Node* node, RigidBody*& rigidBody, ArticulationBody*& articulationBody);
 
+// A convex hull whose points can be filled again, so that a query that needs the hull of a
+// collider now (Collider::ClosestPoint) can reuse one instead of allocating.
+struct ReusableHull : btConvexHullShape {
+  // Its points become `points` (repeats dropped) mapped by m, with the hull colliders' margin;
+  // `seen` is scratch.
+  void Fill(const std::vector<Vector3>& points, const Matrix4x4& m, std::vector<Vector3>& seen);
+  void Reserve(int pointCount) { m_unscaledPoints.reserve(pointCount); }
+};
+
 // The collision shapes of one body (or static collider): its solid colliders make one shape (a
 // compound when there are several, or one sitting off the frame's origin); each trigger collider
 // gets a separate object of its own.

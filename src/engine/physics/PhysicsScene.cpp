@@ -10,13 +10,26 @@
 #include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CompoundAlgorithmPool.h"
 #include "engine/physics/ContactReports.h"
 #include "engine/physics/HullCourseAlgorithm.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSceneInternals.h"
+#include "engine/physics/ReservedMultiBodySolver.h"
 #include "engine/physics/RigidBody.h"
 
 namespace {
+// Collision objects the island manager has room for from the start (the busy level of the level
+// bench holds about 90 at its busiest).
+constexpr int kIslandObjects = 1024;
+
+// Bullet's dispatcher with room in its list of contact manifolds for a busy level from the start
+// (it grows the list the first time more pairs touch than ever before).
+struct ReservedDispatcher : btCollisionDispatcher {
+  static constexpr int kManifolds = 2048;
+  explicit ReservedDispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) { m_manifoldsPtr.reserve(kManifolds); }
+};
+
 // Broadphase filter: Bullet's group test plus the layer-collision matrix.
 struct LayerFilter : public btOverlapFilterCallback {
   PhysicsScene* scene;
@@ -33,18 +46,29 @@ struct LayerFilter : public btOverlapFilterCallback {
 }  // namespace
 
 PhysicsScene::PhysicsScene()
-    : reports(std::make_unique<ContactReports>()), previousReports(std::make_unique<ContactReports>()) {
+    : rebuildLists(std::make_unique<RebuildLists>()),
+      reports(std::make_unique<ContactReports>()),
+      previousReports(std::make_unique<ContactReports>()),
+      queryHull(std::make_unique<ReusableHull>()) {
+  collisionCalls.reserve(2 * kReceiversReserved);
+  triggerCalls.reserve(2 * kReceiversReserved);
+  queryHull->Reserve(kQueryHullPoints);
+  queryHullPoints.reserve(kQueryHullPoints);
   for (auto& m : layerMasks) m = kAllLayers;
   CreateWorld();
 }
 
 void PhysicsScene::CreateWorld() {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  dispatcher = std::make_unique<ReservedDispatcher>(configuration.get());
   HullCourseAlgorithm::Register(*dispatcher);
+  compoundAlgorithms = std::make_unique<CompoundAlgorithmPool>();
+  compoundAlgorithms->Register(*dispatcher);
   broadphase = std::make_unique<btDbvtBroadphase>();
-  solver = std::make_unique<btMultiBodyConstraintSolver>();
+  solver = std::make_unique<ReservedMultiBodySolver>();
   world = std::make_unique<btMultiBodyDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+  // The island manager's table of collision objects, grown like the solver's arrays otherwise.
+  world->getSimulationIslandManager()->getUnionFind().allocate(kIslandObjects);
   filter = std::make_unique<LayerFilter>(this);
   world->getPairCache()->setOverlapFilterCallback(filter.get());
   appliedGravity = gravity;

@@ -21,6 +21,8 @@ struct btOverlapFilterCallback;
 class Collider;
 class RigidBody;
 class ArticulationBody;
+struct ReusableHull;
+class CompoundAlgorithmPool;
 class Articulation;
 class ContactReports;
 class ICollisionReceiver;
@@ -114,10 +116,13 @@ class PhysicsScene : public Component {
   class Internals;
   struct ColliderRecord;
   struct RigidBodyRecord;
+  struct RebuildLists;
 
  private:
   void CreateWorld();
 
+  // Outlives the world, whose pairs hand their compound algorithms back to it as they go.
+  std::unique_ptr<CompoundAlgorithmPool> compoundAlgorithms;
   std::unique_ptr<btCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;
@@ -149,6 +154,8 @@ class PhysicsScene : public Component {
   std::vector<ArticulationBody*> articulationBodies;
   std::vector<std::unique_ptr<Articulation>> articulations;
   std::vector<bool> moved;
+  // What a rebuild of the articulations plans with, kept for the next one.
+  std::unique_ptr<RebuildLists> rebuildLists;
   // This step's contact reports and the previous step's (for enter and exit).
   std::unique_ptr<ContactReports> reports;
   std::unique_ptr<ContactReports> previousReports;
@@ -158,4 +165,9 @@ class PhysicsScene : public Component {
   // Scratch lists of the queries, kept so that repeated queries do not allocate.
   std::vector<RaycastHit> queryHits;
   std::vector<RaycastHit> sweptHits;
+  // The hull a closest-point query of a convex mesh collider fills, and its scratch, both with room
+  // for this many points from the start.
+  static constexpr int kQueryHullPoints = 512;
+  std::unique_ptr<ReusableHull> queryHull;
+  std::vector<Vector3> queryHullPoints;
 };

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/Articulation.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ContactReports.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
@@ -31,6 +33,8 @@ struct PhysicsScene::ColliderRecord {
   std::vector<ICollisionReceiver*> collisionReceivers;
   std::vector<ITriggerReceiver*> triggerReceivers;
 };
+// Receivers of each kind a new record has room for before its lists grow.
+constexpr size_t kReceiversReserved = 4;
 
 // What the scene keeps of one registered rigid body: its Bullet body with the shapes built from its
 // colliders, and a separate object per trigger collider.
@@ -45,6 +49,25 @@ struct PhysicsScene::RigidBodyRecord {
   std::unique_ptr<BodyShapes> shapes;
   std::unique_ptr<PhysicsObjectInfo> info;
   std::vector<Trigger> triggers;
+};
+
+// The lists a rebuild of the articulations works in: the roots found, one plan per root (its bodies
+// in build order and the articulation that stays as it is, if any), the state carried over, and the
+// articulations kept and dropped. Kept from one rebuild to the next (a plan's lists too), so that a
+// rebuild that finds every articulation unchanged allocates nothing.
+struct PhysicsScene::RebuildLists {
+  struct Plan {
+    ArticulationBody* root = nullptr;
+    std::vector<ArticulationBody*> bodies;
+    std::vector<int> parents;
+    Articulation* keep = nullptr;
+  };
+  std::vector<ArticulationBody*> roots;
+  // The first `planCount` are this rebuild's.
+  std::vector<Plan> plans;
+  size_t planCount = 0;
+  std::vector<Articulation::Carried> carried;
+  std::vector<std::unique_ptr<Articulation>> kept, dropped;
 };
 
 class PhysicsScene::Internals {
@@ -73,6 +96,12 @@ class PhysicsScene::Internals {
   static ColliderRecord& RecordOf(const Collider* c);
   // The record with its body and receivers up to date.
   static ColliderRecord& ResolvedRecord(PhysicsScene& s, int record);
+
+  // The convex shape of the collider for a closest-point query, at `pose` in world space: a convex
+  // mesh collider of a scene fills the scene's query hull, any other builds its shape into `built`.
+  // Null when the collider has no convex shape.
+  static const btConvexShape* QueryShape(const Collider& c, Collider::ShapePose& pose,
+                                         std::unique_ptr<btCollisionShape>& built);
 
   // Contacts of the sub-step just taken, added to the step's reports.
   static void GatherContacts(PhysicsScene& s);

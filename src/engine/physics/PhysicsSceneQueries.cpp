@@ -5,9 +5,12 @@
 #include <algorithm>
 
 #include "engine/Node.h"
+#include "engine/StableSort.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ConvexMeshCollider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/PhysicsSceneInternals.h"
 
 namespace {
 bool AcceptsTriggers(const PhysicsScene& s, PhysicsScene::QueryTriggers t) {
@@ -125,9 +128,25 @@ struct OverlapAll : public btCollisionWorld::ContactResultCallback {
 };
 
 void SortByDistance(std::vector<RaycastHit>& hits) {
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  StableSort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 }  // namespace
+
+const btConvexShape* PhysicsScene::Internals::QueryShape(const Collider& c, Collider::ShapePose& pose,
+                                                        std::unique_ptr<btCollisionShape>& built) {
+  Matrix4x4 m = c.GetNode()->LocalToWorldMatrix();
+  auto* mesh = dynamic_cast<const ConvexMeshCollider*>(&c);
+  if (!mesh || !c.scene) {
+    built = c.BuildShape(m, pose);
+    return dynamic_cast<const btConvexShape*>(built.get());
+  }
+  // The same hull BuildShape makes, in a hull kept for queries.
+  pose = Collider::ShapePose{};
+  if (mesh->points.empty()) return nullptr;
+  PhysicsScene& s = *c.scene;
+  s.queryHull->Fill(mesh->points, m, s.queryHullPoints);
+  return s.queryHull.get();
+}
 
 int PhysicsScene::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
                              uint32_t layerMask, QueryTriggers triggers, ColliderFilter filter) {

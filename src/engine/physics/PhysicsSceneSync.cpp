@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "engine/Node.h"
 #include "engine/physics/Articulation.h"
@@ -84,63 +85,62 @@ void PhysicsScene::Internals::WakeAll(PhysicsScene& s) {
 
 void PhysicsScene::Internals::RebuildArticulations(PhysicsScene& s) {
   s.structureDirty = false;
+  RebuildLists& l = *s.rebuildLists;
   // Roots now: the top-most active body above each active body.
-  std::vector<ArticulationBody*> roots;
+  l.roots.clear();
   for (ArticulationBody* b : s.articulationBodies) {
     if (!b->enabled || !b->GetNode()->ActiveInHierarchy()) continue;
     ArticulationBody* top = b;
     for (Node* n = b->GetNode()->Parent(); n; n = n->Parent())
       if (auto* above = n->GetComponent<ArticulationBody>())
         if (above->enabled) top = above;
-    if (std::find(roots.begin(), roots.end(), top) == roots.end()) roots.push_back(top);
+    if (std::find(l.roots.begin(), l.roots.end(), top) == l.roots.end()) l.roots.push_back(top);
   }
-  struct Plan {
-    ArticulationBody* root;
-    std::vector<ArticulationBody*> bodies;
-    std::vector<int> parents;
-    Articulation* keep = nullptr;
-  };
-  std::vector<Plan> plans;
-  for (ArticulationBody* r : roots) {
-    Plan p;
-    p.root = r;
-    Articulation::Collect(r, p.bodies, p.parents);
+  if (l.plans.size() < l.roots.size()) l.plans.resize(l.roots.size());
+  l.planCount = l.roots.size();
+  for (size_t k = 0; k < l.planCount; ++k) {
+    RebuildLists::Plan& p = l.plans[k];
+    p.root = l.roots[k];
+    p.keep = nullptr;
+    Articulation::Collect(p.root, p.bodies, p.parents);
     for (auto& a : s.articulations) {
-      if (a->root != r || a->dirty || a->links.size() != p.bodies.size()) continue;
+      if (a->root != p.root || a->dirty || a->links.size() != p.bodies.size()) continue;
       bool same = true;
       for (size_t i = 0; i < p.bodies.size() && same; ++i)
         same = a->links[i].body == p.bodies[i] && a->links[i].parent == p.parents[i];
       if (same) p.keep = a.get();
     }
-    plans.push_back(std::move(p));
   }
+  auto plans = std::span(l.plans.data(), l.planCount);
   // State of everything that is about to be rebuilt, taken before any multibody goes.
-  std::vector<Articulation::Carried> carried;
-  std::vector<std::unique_ptr<Articulation>> kept, dropped;
+  l.carried.clear();
+  l.kept.clear();
+  l.dropped.clear();
   for (auto& a : s.articulations) {
     bool isKept = false;
     for (auto& p : plans)
       if (p.keep == a.get()) isKept = true;
     if (isKept) {
-      kept.push_back(std::move(a));
+      l.kept.push_back(std::move(a));
     } else {
-      a->Capture(carried);
-      dropped.push_back(std::move(a));
+      a->Capture(l.carried);
+      l.dropped.push_back(std::move(a));
     }
   }
   s.articulations.clear();
-  for (auto& a : dropped) a->Release();
-  dropped.clear();
+  for (auto& a : l.dropped) a->Release();
+  l.dropped.clear();
   for (auto& p : plans) {
     if (p.keep) {
-      for (auto& k : kept)
+      for (auto& k : l.kept)
         if (k.get() == p.keep) s.articulations.push_back(std::move(k));
       continue;
     }
     auto a = std::make_unique<Articulation>(&s, p.root);
-    a->Build(p.bodies, p.parents, carried);
+    a->Build(p.bodies, p.parents, l.carried);
     s.articulations.push_back(std::move(a));
   }
+  l.kept.clear();
   // Bodies outside every articulation now (inactive ones) keep no link.
   for (ArticulationBody* b : s.articulationBodies) {
     bool inOne = false;
@@ -376,7 +376,12 @@ int PhysicsScene::Internals::NewRecord(PhysicsScene& s, Collider* c) {
     index = (int)s.colliderRecords.size();
     s.colliderRecords.emplace_back();
   }
-  s.colliderRecords[(size_t)index].collider = c;
+  ColliderRecord& r = s.colliderRecords[(size_t)index];
+  r.collider = c;
+  // Room for the receivers found at its first contact, which may come in a step that changes
+  // nothing else.
+  r.collisionReceivers.reserve(kReceiversReserved);
+  r.triggerReceivers.reserve(kReceiversReserved);
   c->scene = &s;
   c->record = index;
   return index;

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Mathf.h"
 #include "engine/Node.h"
+#include "engine/StableSort.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 
@@ -130,7 +131,7 @@ std::shared_ptr<MultiPointerInputModule::PointerEvent> MultiPointerInputModule::
 void MultiPointerInputModule::RaycastAll(const PointerEvent& event, std::vector<RaycastResult>& results) {
   results.clear();
   for (IHitTester* tester : hitTesters) tester->Raycast(event, results);
-  std::stable_sort(results.begin(), results.end(), InFront);
+  StableSort(results.begin(), results.end(), InFront);
 }
 
 void MultiPointerInputModule::HitTest(PointerEvent& e) {

@@ -54,6 +54,10 @@ void Man::OnGoal(ManPart* part) {
 }
 
 namespace {
+// Footstep clips, named at start-up, so that a footstep inside the physics step (the first one
+// included) builds no string.
+const std::string kShoes[4] = {"革靴で歩く_0", "革靴で歩く_1", "革靴で歩く_2", "革靴で歩く_3"};
+const std::string kHeels[4] = {"ハイヒールで歩く_0", "ハイヒールで歩く_1", "ハイヒールで歩く_2", "ハイヒールで歩く_3"};
 
 // Depth-first over the node tree, this node first.
 template <class F>
@@ -223,10 +227,6 @@ void Man::PlaySe(Se se, Vector3 position, IManLevel::Vibration vibration) {
 
 void Man::PlayFootSound(float relativeSpeed) {
   float l = std::log10(relativeSpeed);
-  // Named once, so that a footstep inside the physics step builds no string.
-  static const std::string kShoes[4] = {"革靴で歩く_0", "革靴で歩く_1", "革靴で歩く_2", "革靴で歩く_3"};
-  static const std::string kHeels[4] = {"ハイヒールで歩く_0", "ハイヒールで歩く_1", "ハイヒールで歩く_2",
-                                        "ハイヒールで歩く_3"};
   int n = std::uniform_int_distribution<int>(0, 3)(random);
   const std::string* clip = &kShoes[n];
   float pitch = RandomRange(0.75f, 1.33f);
