@@ -40,8 +40,11 @@ struct NearTriangles : btTriangleCallback {
   btConvexTriangleCallback* inner = nullptr;
   btVector3 center;
   btScalar reachSquared = 0;
+  HullCourseAlgorithm::Tally* tally = nullptr;
   void processTriangle(btVector3* t, int partId, int triangleIndex) override {
+    if (tally) ++tally->offered;
     if (DistanceSquared(center, t[0], t[1], t[2]) > reachSquared) return;
+    if (tally) ++tally->tested;
     inner->processTriangle(t, partId, triangleIndex);
   }
 };
@@ -87,6 +90,8 @@ void HullCourseAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     radiusSquared = btMax(radiusSquared, (hull->getScaledPoint(i) - localCenter).length2());
   NearTriangles near;
   near.inner = &triangles;
+  near.tally = tally;
+  if (tally) ++tally->pairs;
   near.center = meshWrap->getWorldTransform().invXform(hullWrap->getWorldTransform() * localCenter);
   // A contact point is kept while the surfaces (each with its margin) are within the manifold's
   // breaking threshold, or the closest-point distance asked for.
@@ -99,6 +104,8 @@ void HullCourseAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   resultOut->refreshContactPoints();
   triangles.clearWrapperData();
 }
+
+thread_local HullCourseAlgorithm::Tally* HullCourseAlgorithm::tally = nullptr;
 
 void HullCourseAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
   if (triangles.m_manifoldPtr) manifolds.push_back(triangles.m_manifoldPtr);
