@@ -28,6 +28,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/physics/HullCourseAlgorithm.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -264,9 +265,8 @@ void BM_BusyLevel(benchmark::State& state) {
   btConvexConcaveCollisionAlgorithm::CreateFunc bulletsOwn;
   btConvexConcaveCollisionAlgorithm::SwappedCreateFunc bulletsOwnSwapped;
   if (state.range(0) == 1) {
-    dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &bulletsOwn);
-    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
-                                            &bulletsOwnSwapped);
+    dispatcher->registerCollisionCreateFunc(HullShape::kShapeType, TRIANGLE_MESH_SHAPE_PROXYTYPE, &bulletsOwn);
+    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, HullShape::kShapeType, &bulletsOwnSwapped);
   }
   std::unique_ptr<PairCosts> pairCosts;
   if (state.range(0) == 2) pairCosts = std::make_unique<PairCosts>(PhysicsScene::Default());

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConvexMeshCollider.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TriangleMeshCollider.h"
@@ -36,7 +37,7 @@ Collider::ShapePose PoseAt(const Matrix4x4& m, Vector3 localPoint) {
 }
 std::unique_ptr<btCollisionShape> HullOf(const std::vector<Vector3>& points, const Matrix4x4& m) {
   if (points.empty()) return nullptr;
-  auto hull = std::make_unique<btConvexHullShape>();
+  auto hull = std::make_unique<HullShape>();
   // Render meshes repeat each position once per face that shares it; a hull needs it once, and
   // every repeated point costs in each support query of the collision step.
   std::vector<Vector3> seen;
@@ -46,6 +47,7 @@ std::unique_ptr<btCollisionShape> HullOf(const std::vector<Vector3>& points, con
     seen.push_back(p);
     hull->addPoint(ToBt(m.MultiplyPoint3x4(p)), false);
   }
+  hull->Prepare();
   hull->recalcLocalAabb();
   hull->setMargin(ConvexMeshCollider::kMargin);
   return hull;

@@ -9,6 +9,8 @@
 
 #include <new>
 
+#include "engine/physics/HullShape.h"
+
 namespace {
 // Beyond what the margins and thresholds allow, so that rounding in the convex test cannot matter.
 constexpr btScalar kSafety = 0.005f;
@@ -114,6 +116,8 @@ void HullCourseAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
 void HullCourseAlgorithm::Register(btCollisionDispatcher& dispatcher) {
   static CreateFunc<false> direct;
   static CreateFunc<true> swappedFunc;
-  dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
-  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &swappedFunc);
+  for (int hull : {(int)CONVEX_HULL_SHAPE_PROXYTYPE, HullShape::kShapeType}) {
+    dispatcher.registerCollisionCreateFunc(hull, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
+    dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, hull, &swappedFunc);
+  }
 }
