@@ -28,7 +28,9 @@ PairCosts::Kind KindOf(const btCollisionObject* o) {
   if (dynamic_cast<TriangleMeshCollider*>(c)) return PairCosts::kCourse;
   const Node* node = c->GetNode();
   if (auto* p = GetOwner<ManPart>(node)) return p->CutLevel() > 0 ? PairCosts::kManPiece : PairCosts::kMan;
-  if (auto* d = GetOwner<DynamicObstacle>(node)) return d->CutLevel() > 0 ? PairCosts::kObstaclePiece : PairCosts::kObstacle;
+  // A kept piece keeps the cut level of the sphere it was; only an obstacle no cut has touched is whole.
+  if (auto* d = GetOwner<DynamicObstacle>(node))
+    return d->CutLevel() > 0 || d->CutCount() > 0 ? PairCosts::kObstaclePiece : PairCosts::kObstacle;
   if (GetOwner<Blade>(node)) return PairCosts::kBlade;
   return PairCosts::kOther;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The narrow phase of a physics scene split by the kinds of bodies in each pair (the course, the
-// men, their cut-off pieces, obstacles and obstacle pieces, blades): wall time and pair tests per
+// men, their cut-off pieces, whole obstacles and obstacle pieces, blades): wall time and pair tests per
 // kind, the hull points of the hulls meeting the course, and the course triangles each hull-course
 // test is offered and passes on to the convex test. Installs itself as the scene's near callback
 // while it lives.
