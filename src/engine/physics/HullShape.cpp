@@ -1,8 +1,11 @@
 #include "engine/physics/HullShape.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 
+#if defined(__SSE2__)
 namespace {
 // The farthest so far of one lane's points and the index of the first that reached it.
 struct Lanes {
@@ -26,6 +29,7 @@ struct Lanes {
   }
 };
 }  // namespace
+#endif
 
 HullShape::HullShape() { m_shapeType = kShapeType; }
 
@@ -44,6 +48,10 @@ void HullShape::Prepare() {
 }
 
 btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& direction) const {
+#if !defined(__SSE2__)
+  // Without SSE2 (the browser and ARM builds), Bullet's own loop.
+  return btConvexHullShape::localGetSupportingVertexWithoutMargin(direction);
+#else
   if (getNumPoints() == 0 || blocks.empty()) return btVector3(0, 0, 0);
   // As Bullet: the direction scaled, the dot products against the unscaled points.
   btVector3 d = direction * getLocalScaling();
@@ -67,4 +75,5 @@ btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& dire
   int found = _mm_cvtsi128_si32(a.index);
   if (found < 0) found = 0;
   return getUnscaledPoints()[found] * getLocalScaling();
+#endif
 }
