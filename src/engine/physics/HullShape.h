@@ -1,9 +1,10 @@
 #pragma once
 // Bullet's convex hull shape with a faster support query: the points are also kept in blocks of
 // four (their x, then y, then z), so that the farthest point in a direction is found with vector
-// instructions, eight points a step. The dot products are the same float operations in the same order as Bullet's own
-// loop, and ties go to the first point as there, so every result is Bullet's, bit for bit. The
-// support query is most of the work of the convex tests of hulls against the course.
+// instructions, eight points a step. The dot products are the same float operations in the same
+// order as Bullet's own loop, and ties go to the first point as there, so every result is
+// Bullet's, bit for bit. The support query is about a third of the work of the convex tests of
+// hulls against the course. Without SSE2 (the browser and ARM builds) it is Bullet's own loop.
 //
 // The shape has its own type (Bullet's custom convex type), which Bullet treats as any convex
 // shape but answers through the virtual query; pairs that name hull types (the hull-course
