@@ -19,6 +19,7 @@
 
 #include "common/AllocationCount.h"
 #include "common/BusyLevel.h"
+#include "common/PairCosts.h"
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -28,6 +29,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/physics/HullCourseAlgorithm.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/render/MeshRenderer.h"
@@ -261,7 +263,8 @@ constexpr double kBusySeconds = 40;
 // time counts the loads and the frames; the census after every frame finds the cuts and spawns.
 // A frame counts as steady once the census has not changed for kSteadyFrames frames. With the
 // argument 1 the level's scene uses Bullet's own convex-concave contact generation instead of the
-// engine's (which leaves out the triangles out of a hull's reach), for the ratio of the two.
+// engine's (which leaves out the triangles out of a hull's reach), for the ratio of the two; with 2
+// the narrow phase is timed pair by pair and split by the kinds of bodies meeting (which slows it).
 void BM_BusyLevel(benchmark::State& state) {
   Session session(WithRival(true));
   Application& app = session.app;
@@ -270,10 +273,11 @@ void BM_BusyLevel(benchmark::State& state) {
   btConvexConcaveCollisionAlgorithm::CreateFunc bulletsOwn;
   btConvexConcaveCollisionAlgorithm::SwappedCreateFunc bulletsOwnSwapped;
   if (state.range(0) == 1) {
-    dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &bulletsOwn);
-    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
-                                            &bulletsOwnSwapped);
+    dispatcher->registerCollisionCreateFunc(HullShape::kShapeType, TRIANGLE_MESH_SHAPE_PROXYTYPE, &bulletsOwn);
+    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, HullShape::kShapeType, &bulletsOwnSwapped);
   }
+  std::unique_ptr<PairCosts> pairCosts;
+  if (state.range(0) == 2) pairCosts = std::make_unique<PairCosts>(PhysicsScene::Default());
   const Template busy = BusyLevel::Build();
   double sim = 0, wall = 0, obstacleSum = 0, manPieceSum = 0;
   long frames = 0, loads = 0, partCuts = 0, obstacleCuts = 0, spawns = 0;
@@ -366,6 +370,7 @@ void BM_BusyLevel(benchmark::State& state) {
     AllocationCount::PrintTraces(stderr);
     AllocationCount::Rewind(0);
   }
+  if (pairCosts) pairCosts->Report(state, t.steps);
   // Pairs made meanwhile keep Bullet's algorithm objects, which need no create function to go.
   HullCourseAlgorithm::Register(*dispatcher);
 }
@@ -537,6 +542,6 @@ BENCHMARK(BM_Level01AutopilotWithRival)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_FixedStepSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoadQueries)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_CourseBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BusyLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_BusyLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_CutInPlay)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

@@ -4,16 +4,21 @@
 // (sleeping off, the men pushed every step as a controller would): the honest price of their
 // contacts. BM_SettledStep is the same scene with sleeping on and limp men (zero forces every
 // step), once they have come to rest. BM_WalkingStep times the physics step alone (the men's
-// controllers run outside the timed part).
+// controllers run outside the timed part). BM_HullSupport is the support query of a 40-point hull
+// (an obstacle piece's size), Bullet's own loop (0) against the engine's hull shape (1), through the
+// non-virtual query the convex tests call.
 //
 // Every stepping bench counts the heap allocations made inside PhysicsScene::Step: "new/step" by
 // operator new, "bullet/step" by Bullet's own allocator (see common/AllocationCount.h). A scene in
 // a steady state should make none of its own; what the receivers allocate while the reports go out
 // counts too.
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "common/AllocationCount.h"
 
@@ -23,6 +28,7 @@
 #include "engine/physics/Articulation.h"
 #include "engine/physics/ArticulationBody.h"
 #include "engine/physics/ArticulationBodyUtility.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsScene.h"
 #include "game/men/ManDefault.h"
 #include "support/engine/physics/TestCourse.h"
@@ -190,5 +196,30 @@ void BM_UtilityCut(benchmark::State& state) {
 }
 BENCHMARK(BM_UtilityCut)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+namespace {
+void BM_HullSupport(benchmark::State& state) {
+  std::mt19937 random(5);
+  std::normal_distribution<float> n;
+  std::unique_ptr<btConvexHullShape> hull;
+  if (state.range(0) == 0) {
+    hull = std::make_unique<btConvexHullShape>();
+  } else {
+    hull = std::make_unique<HullShape>();
+  }
+  for (int i = 0; i < 40; ++i) hull->addPoint(btVector3(n(random), n(random), n(random)).normalized() * 0.45f, false);
+  if (auto* ours = dynamic_cast<HullShape*>(hull.get())) ours->Prepare();
+  hull->recalcLocalAabb();
+  std::vector<btVector3> directions;
+  for (int i = 0; i < 256; ++i) directions.emplace_back(n(random), n(random), n(random));
+  size_t k = 0;
+  btVector3 sum(0, 0, 0);
+  for (auto _ : state) {
+    sum += hull->localGetSupportVertexWithoutMarginNonVirtual(directions[k++ & 255]);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+}  // namespace
+BENCHMARK(BM_HullSupport)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "engine/Node.h"
 #include "engine/PhysicsTrajectory.h"
 #include "engine/physics/ConvexMeshCollider.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "support/engine/physics/TestCourse.h"
@@ -34,8 +35,8 @@ std::vector<float> Throw(bool bulletsOwn) {
   btConvexConcaveCollisionAlgorithm::SwappedCreateFunc swapped;
   if (bulletsOwn) {
     auto* dispatcher = static_cast<btCollisionDispatcher*>(scene->World()->getDispatcher());
-    dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
-    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &swapped);
+    dispatcher->registerCollisionCreateFunc(HullShape::kShapeType, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
+    dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, HullShape::kShapeType, &swapped);
   }
   TestCourse::Build(root.get(), 24, 24, 0.25f, 0.2f);
   std::vector<RigidBody*> bodies;

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConvexMeshCollider.h"
+#include "engine/physics/HullShape.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TriangleMeshCollider.h"
@@ -138,6 +139,7 @@ void ReusableHull::Fill(const std::vector<Vector3>& points, const Matrix4x4& m, 
     seen.push_back(p);
     addPoint(ToBt(m.MultiplyPoint3x4(p)), false);
   }
+  Prepare();
   recalcLocalAabb();
   setMargin(ConvexMeshCollider::kMargin);
 }

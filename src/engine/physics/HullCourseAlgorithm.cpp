@@ -9,6 +9,8 @@
 
 #include <new>
 
+#include "engine/physics/HullShape.h"
+
 namespace {
 // Beyond what the margins and thresholds allow, so that rounding in the convex test cannot matter.
 constexpr btScalar kSafety = 0.005f;
@@ -40,8 +42,11 @@ struct NearTriangles : btTriangleCallback {
   btConvexTriangleCallback* inner = nullptr;
   btVector3 center;
   btScalar reachSquared = 0;
+  HullCourseAlgorithm::Tally* tally = nullptr;
   void processTriangle(btVector3* t, int partId, int triangleIndex) override {
+    if (tally) ++tally->offered;
     if (DistanceSquared(center, t[0], t[1], t[2]) > reachSquared) return;
+    if (tally) ++tally->tested;
     inner->processTriangle(t, partId, triangleIndex);
   }
 };
@@ -87,6 +92,8 @@ void HullCourseAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     radiusSquared = btMax(radiusSquared, (hull->getScaledPoint(i) - localCenter).length2());
   NearTriangles near;
   near.inner = &triangles;
+  near.tally = tally;
+  if (tally) ++tally->pairs;
   near.center = meshWrap->getWorldTransform().invXform(hullWrap->getWorldTransform() * localCenter);
   // A contact point is kept while the surfaces (each with its margin) are within the manifold's
   // breaking threshold, or the closest-point distance asked for.
@@ -100,6 +107,8 @@ void HullCourseAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   triangles.clearWrapperData();
 }
 
+thread_local HullCourseAlgorithm::Tally* HullCourseAlgorithm::tally = nullptr;
+
 void HullCourseAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
   if (triangles.m_manifoldPtr) manifolds.push_back(triangles.m_manifoldPtr);
 }
@@ -107,6 +116,8 @@ void HullCourseAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
 void HullCourseAlgorithm::Register(btCollisionDispatcher& dispatcher) {
   static CreateFunc<false> direct;
   static CreateFunc<true> swappedFunc;
-  dispatcher.registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
-  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &swappedFunc);
+  for (int hull : {(int)CONVEX_HULL_SHAPE_PROXYTYPE, HullShape::kShapeType}) {
+    dispatcher.registerCollisionCreateFunc(hull, TRIANGLE_MESH_SHAPE_PROXYTYPE, &direct);
+    dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, hull, &swappedFunc);
+  }
 }

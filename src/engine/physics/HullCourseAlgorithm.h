@@ -31,6 +31,14 @@ class HullCourseAlgorithm : public btActivatingCollisionAlgorithm {
   // Makes the dispatcher use this algorithm for hull and triangle-mesh pairs, in either order.
   static void Register(btCollisionDispatcher& dispatcher);
 
+  // Counts of the work done, for profiling: triangles the mesh offered (their boxes overlap the
+  // hull's) and those that went on to the per-triangle convex test.
+  struct Tally {
+    long long pairs = 0, offered = 0, tested = 0;
+  };
+  // While set, this thread's pairs add to it.
+  static thread_local Tally* tally;
+
  private:
   btConvexTriangleCallback triangles;
   bool swapped;

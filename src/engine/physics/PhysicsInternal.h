@@ -10,6 +10,7 @@
 #include "engine/Matrix4x4.h"
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
+#include "engine/physics/HullShape.h"
 
 class Collider;
 class Component;
@@ -79,11 +80,10 @@ void FindBody(const Node* node, RigidBody*& rigidBody, ArticulationBody*& articu
 
 // A convex hull whose points can be filled again, so that a query that needs the hull of a
 // collider now (Collider::ClosestPoint) can reuse one instead of allocating.
-struct ReusableHull : btConvexHullShape {
+struct ReusableHull : HullShape {
   // Its points become `points` (repeats dropped) mapped by m, with the hull colliders' margin;
   // `seen` is scratch.
   void Fill(const std::vector<Vector3>& points, const Matrix4x4& m, std::vector<Vector3>& seen);
-  void Reserve(int pointCount) { m_unscaledPoints.reserve(pointCount); }
 };
 
 // The collision shapes of one body (or static collider): its solid colliders make one shape (a
