@@ -37,7 +37,7 @@ def target_tries(number):
 def timed(number):
     """Whether a level has pendulums or bars, whose timing a shift moves."""
     _, _, plan = make_campaign.HAZARD_LEVELS[number - len(make_campaign.TEACHING) - 1]
-    return any(item[0] in ("blade", "gate") for item in plan)
+    return any(item[0] in ("blade", "gate", "bladerain") for item in plan)
 
 
 def trial(exe, number, shift, seconds, held=True):
