@@ -6,9 +6,12 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Mesh.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Goal.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
@@ -17,6 +20,7 @@
 #include "game/hazards/Blade.h"
 #include "game/hazards/BladeMotion.h"
 #include "game/hazards/CannonPillar.h"
+#include "game/hazards/DynamicObstacle.h"
 #include "game/hazards/DynamicObstacleGenerator.h"
 #include "game/terrain/RouteTerrain.h"
 #include "game/terrain/RouteTerrainPoint.h"
@@ -178,3 +182,36 @@ TEST(Campaign, AutopilotWalksRoundASpinningBlade) {
   // His hips keep well off the hub; the road's dip pulls them a little inside the lane he aims at.
   EXPECT_GT(nearest, 0.75f * reach);
 }
+
+// Rain that comes down onto a blade is cut in play: on a middle level and on the last, spheres
+// falling into a pendulum's swing are sliced into capped pieces soon after the rain starts, and the
+// pieces join the rain's obstacles.
+class CampaignBladeRain : public testing::TestWithParam<int> {};
+
+TEST_P(CampaignBladeRain, TheBladeCutsTheRain) {
+  Application app;
+  LevelRunner runner(app, {});
+  ASSERT_TRUE(runner.Load(LevelPath(GetParam())));
+  runner.autopilot.emplace();
+  Level* level = runner.GetLevel();
+  const auto& generators = level->Hazards().ObstacleGenerators();
+  ASSERT_FALSE(generators.empty());
+  const DynamicObstacleGenerator* rain = generators.front();
+  // The rain waits for the man to come near.
+  ASSERT_GT(rain->initialTimer, 0);
+  double start = Time::GameTime();
+  int pieces = 0;
+  while (Time::GameTime() - start < rain->initialTimer + 8 && pieces == 0) {
+    app.RunFrame();
+    for (const DynamicObstacle* o : rain->Obstacles()) pieces += o->CutLevel() > 0;
+  }
+  EXPECT_GT(pieces, 0);
+  // A cut piece is closed by a cap drawn in the cut's material.
+  for (const DynamicObstacle* o : rain->Obstacles()) {
+    if (o->CutLevel() == 0) continue;
+    EXPECT_TRUE(o->GetModel()->IsClosed(true));
+    ASSERT_EQ(o->meshRenderer->GetMesh()->SubMeshCount(), 2);
+    EXPECT_EQ(o->meshRenderer->SharedMaterials().back()->name, "ObstacleCut");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(MiddleAndLast, CampaignBladeRain, testing::Values(30, 40));

@@ -6,7 +6,8 @@ The first levels teach the controls on wide, gentle roads: a straight road first
 curves, slopes, narrow stretches and gaps. Then the hazards come one kind at a time (sweeping
 blades, blades rising and falling across the road, cannon pillars in gaps, rains of obstacles,
 narrow ridges over gaps, blades spinning at shin height) and mix towards the end, on narrower,
-rougher roads with faster blades. Every course is a chain of control points; a hazard sits on a
+rougher roads with faster blades, where rains also come down onto blades that slice the spheres and
+the finale brings every kind together. Every course is a chain of control points; a hazard sits on a
 control point between two straight stretches so that it lies square to the road, and the last
 points are flat and straight so that the finish pad lies on the road. Each chapter of levels has a
 look of its own: the ground's colour, the sky's and fog's colour and density, the sun's height,
@@ -188,12 +189,12 @@ def cannon_pillar(name, top, size, goal_y, on_duration=1.5, yaw=0.0, color=(0.55
     }
 
 
-def obstacle_rain(name, position, capacity=6, interval=0.8, radius=2.5):
+def obstacle_rain(name, position, capacity=6, interval=0.8, radius=2.5, delay=0.0):
     return {
         "name": name, "position": [round(v, 3) for v in position],
         "components": [{"type": "DynamicObstacleGenerator", "obstaclePrefab": "Levels/Test/Obstacle",
-                        "capacity": capacity, "interval": interval, "initialTimer": 0, "emitRadius": radius,
-                        "emitRotation": 4}],
+                        "capacity": capacity, "interval": interval, "initialTimer": round(delay, 2) if delay else 0,
+                        "emitRadius": round(radius, 3), "emitRotation": 4}],
     }
 
 
@@ -302,8 +303,15 @@ TEACHING = [
 #   ("spin", degrees_per_second)       a blade spinning at shin height in the middle of the road
 #   ("pillars", count, rise)           cannon pillars in gaps, one after another
 #   ("rain", capacity, interval)       spheres raining on the road
+#   ("spinrain", degrees_per_second, capacity, interval)
+#                                      a spinning blade with spheres raining onto its reach, which
+#                                      it cuts into halves and flings about
+#   ("bladerain", speed, side, capacity, interval[, phase])
+#                                      a pendulum with spheres raining into its swing, cut in the
+#                                      air or where they come to rest under it
 #   ("ridge", width, gaps, gap_length) a narrow ridge with holes in it
 S, R = ("road", 6, 0, 0), ("road", 6, 20, 0)
+S3, T3 = ("road", 3, 0, 0), ("road", 3, -20, 0)
 HAZARD_LEVELS = [
     # Blades, one at a time, slow, on wide roads.
     ("meadow", 12, [S, ("blade", 0.2, -1), S, S]),
@@ -328,7 +336,7 @@ HAZARD_LEVELS = [
     ("ember", 8, [S, ("gate", 0.35), S, ("spin", 100), S]),
     ("ash", 8, [S, ("pillars", 3, 1.4), ("road", 6, 15, 0), ("rain", 5, 1.0), S]),
     ("ash", 8, [S, ("blade", 0.3, 1), ("ridge", 4, 2, 0.5), ("road", 6, -15, 0), ("pillars", 2, 1.4), S]),
-    ("meadow", 8, [S, ("rain", 6, 0.8), ("blade", 0.32, -1), R, ("ridge", 3.5, 3, 0.5), S]),
+    ("meadow", 8, [S, ("bladerain", 0.32, -1, 8, 0.7), R, ("ridge", 3.5, 3, 0.5), S]),
     ("sand", 8, [S, ("blade", 0.32, -1), ("blade", 0.32, 1, 0.5), ("road", 6, -20, 0), ("spin", 110), S]),
     ("clay", 8, [S, ("pillars", 3, 1.8), ("gate", 0.38), ("road", 6, 20, 3), ("rain", 7, 0.7), S]),
     ("rose", 7, [S, ("ridge", 3, 3, 0.5), R, ("blade", 0.34, 1), ("ridge", 3, 2, 0.55), S]),
@@ -336,14 +344,16 @@ HAZARD_LEVELS = [
     ("snow", 7, [S, ("rain", 7, 0.7), ("ridge", 3, 3, 0.5), R, ("gate", 0.4), ("blade", 0.35, 1), S]),
     ("moss", 7, [S, ("blade", 0.36, -1), ("blade", 0.36, 1, 0.5), ("road", 6, 20, 2), ("pillars", 4, 2.0),
                  ("rain", 7, 0.7), S]),
-    ("ember", 7, [S, ("ridge", 3, 3, 0.55), ("spin", 130), ("road", 6, -20, 0), ("blade", 0.38, 1),
-                  ("gate", 0.45), S]),
-    ("ash", 6.5, [S, ("pillars", 4, 2.0), ("ridge", 3, 3, 0.55), R, ("rain", 9, 0.5), ("blade", 0.4, -1),
-                  ("blade", 0.4, 1, 0.5), S]),
-    ("ember", 6.5, [S, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2),
-                    ("pillars", 2, 1.4), ("gate", 0.45), ("rain", 8, 0.6), S]),
-    ("ash", 6, [S, ("blade", 0.42, -1), ("pillars", 3, 1.8), R, ("ridge", 3, 3, 0.5),
-                ("gate", 0.45), ("blade", 0.42, 1, 0.5), S]),
+    # The last levels: short runs up to the first hazard and hazards close together.
+    ("ember", 7, [S3, ("ridge", 3, 3, 0.55), ("spinrain", 130, 8, 0.7), ("road", 6, -20, 0), ("blade", 0.38, 1),
+                  ("gate", 0.45)]),
+    ("ash", 6.5, [S3, ("pillars", 3, 2.0), ("ridge", 3, 2, 0.55), R, ("bladerain", 0.4, -1, 10, 0.5),
+                  ("blade", 0.4, 1, 0.5)]),
+    ("clay", 6.5, [S3, ("blade", 0.4, 1), ("ridge", 3, 3, 0.5), ("road", 6, -20, 2), ("pillars", 2, 1.4),
+                   ("gate", 0.45), ("rain", 8, 0.6), ("blade", 0.4, -1)]),
+    # The finale: blades cutting the rain among the pillars and the ridge.
+    ("slate", 6.5, [S3, ("bladerain", 0.38, -1, 8, 0.6), ("pillars", 2, 1.8), ("ridge", 3, 2, 0.5), T3,
+                    ("spinrain", 110, 8, 0.6), ("blade", 0.38, 1, 0.5)]),
 ]
 
 # The pendulums hang from this height above the road, their tips passing a hand's breadth above it,
@@ -368,6 +378,14 @@ def hazard_plan(plan, width):
             add(*args)
         elif kind in ("blade", "gate", "spin", "rain"):
             marks.append((kind, add(4, 0, 0, straight), args))
+            add(4, 0, 0, straight)
+        elif kind in ("spinrain", "bladerain"):
+            # The blade and a rain over it on one point; the rain starts as the man comes near.
+            blade_args, (capacity, interval) = (args[:1], args[1:3]) if kind == "spinrain" else \
+                (args[:2] + args[4:], args[2:4])
+            i = add(4, 0, 0, straight)
+            marks.append((kind[:-4], i, blade_args))
+            marks.append(("rain", i, (capacity, interval, kind[:-4])))
             add(4, 0, 0, straight)
         elif kind == "pillars":
             count, rise = args
@@ -413,6 +431,18 @@ def timed_phase(speed, t, shift):
     return round((0.25 - speed * t + shift) % 1.0, 4)
 
 
+# Rains drop their spheres from this height above the road. A rain over a blade starts this many
+# seconds before a walker reaches it and spreads its spheres this far round a pendulum's pivot line.
+RAIN_HEIGHT = 8
+RAIN_LEAD = 6.0
+BLADE_RAIN_RADIUS = 1.0
+
+
+def spin_reach(width):
+    """The arm of a spinning blade on a road of this width."""
+    return min(width / 2 - 1.3, 3.0)
+
+
 def place_hazards(points, marks, accent, shift=0.0, start=4.0):
     """The hazards' nodes, placed on the marked points of the course and turned to the road; the
     pendulums and bars are timed to a walker (see timed_phase)."""
@@ -439,15 +469,25 @@ def place_hazards(points, marks, accent, shift=0.0, start=4.0):
             hazards.append(rising_blade(name, side(-(width / 2 + 0.5), 1.6), width + 1, heading, 1.05, args[0], phase))
         elif kind == "spin":
             # Its reach leaves a lane along each edge to walk round it.
-            hazards.append(spinning_blade(name, side(0, 0.4), min(width / 2 - 1.3, 3.0), args[0]))
+            hazards.append(spinning_blade(name, side(0, 0.4), spin_reach(width), args[0]))
         elif kind == "pillar":
             q = points[i + 1]["position"]
             top = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2)
             hazards.append(cannon_pillar(name, top, (width - 0.4, 2.0, 1.0), args[0], yaw=heading, color=accent))
         elif kind == "rain":
-            capacity, interval = args
-            hazards.append(obstacle_rain(name, side(0, 8), capacity=capacity, interval=interval,
-                                         radius=min(width / 2 - 1, 2.5)))
+            capacity, interval = args[:2]
+            over = args[2] if len(args) > 2 else None
+            if over is None:
+                hazards.append(obstacle_rain(name, side(0, RAIN_HEIGHT), capacity=capacity, interval=interval,
+                                             radius=min(width / 2 - 1, 2.5)))
+            else:
+                # Over a blade the spheres come down within its reach (a spinner's circle, a
+                # pendulum's swing, which is thin along the road), from RAIN_LEAD seconds before the
+                # man gets there, so that he walks into the cutting.
+                radius = spin_reach(width) if over == "spin" else BLADE_RAIN_RADIUS
+                delay = max(0.0, arrival(points, i, start) - RAIN_LEAD)
+                hazards.append(obstacle_rain(name, side(0, RAIN_HEIGHT), capacity=capacity, interval=interval,
+                                             radius=radius, delay=delay))
     return hazards
 
 
@@ -455,7 +495,7 @@ def place_hazards(points, marks, accent, shift=0.0, start=4.0):
 # by tools/levelcheck/tune_campaign.py: the autopilot clears the level within the tries its place in
 # the campaign asks for, and a plainly held finger does not.
 SHIFTS = {13: -0.04, 14: -0.2, 25: 0.25, 29: 0.12, 30: -0.04, 31: 0.25, 32: 0.08, 33: 0.16, 34: 0.2, 35: -0.2,
-          36: 0.12, 37: 0.08, 38: -0.16, 39: 0.2, 40: -0.04}
+          36: 0.12, 37: -0.08, 38: -0.2, 39: 0.12, 40: -0.08}
 
 
 def hazard_level(number, shift=None):
