@@ -220,6 +220,7 @@ def main():
         skip("python3-websocket is not installed (scripts/web.sh installs it)")
     if not os.path.isfile(os.path.join(args.web, "index.html")):
         skip(f"no web build in {args.web} (build it with scripts/web.sh)")
+    os.makedirs(args.out, exist_ok=True)
 
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web-serve.py"), "--port", "0",
                                "--dir", args.web], stdout=subprocess.PIPE, text=True)
