@@ -77,7 +77,6 @@ void SphereColorPicker::ManualUpdate(float, Vector2 pointerDelta, bool pointerDo
   }
   // Frames and fixed steps do not keep step: the frames' drags add up until the next step.
   dragTorque += t;
-  prevPointerDown = pointerDown;
 }
 
 void SphereColorPicker::ManualFixedUpdate(float deltaTime) {

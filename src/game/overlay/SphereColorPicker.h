@@ -75,7 +75,6 @@ class SphereColorPicker : public Component {
  private:
   Quaternion Orientation() const;
 
-  bool prevPointerDown = false;
   std::optional<Quaternion> goal;
   std::unique_ptr<Velbo::PidControllerRotation> pidController;
   Vector3 dragTorque;

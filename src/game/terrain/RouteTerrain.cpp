@@ -133,11 +133,12 @@ void RouteTerrain::MakeSplines(bool zFlipped) {
   upVectorSpline = LinearSpline3d(ups, times);
 }
 
-void RouteTerrain::AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose,
-                          float s, float v) const {
+float RouteTerrain::AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose,
+                           float s, float v) const {
   Vector3 up = pose * Vector3::up(), right = pose * Vector3::right();
-  Vector3 prm = parameterSpline.Evaluate(std::fmax(s, 0.0f));
-  Vector3 prm2 = parameterSpline2.Evaluate(std::fmax(s, 0.0f));
+  float at = std::fmax(s, 0.0f);
+  Vector3 prm = parameterSpline.Evaluate(at);
+  Vector3 prm2 = parameterSpline2.Evaluate(at);
   float alpha = prm.x, w = prm.y;
   float b = prm2.x, m = prm2.y;
   float rho = w * 180.0f / (alpha * Mathf::PI);
@@ -151,6 +152,7 @@ void RouteTerrain::AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& 
     vertices.push_back(c + right * (std::sin(theta) * r) - up * (std::cos(theta) * r));
     uvs.push_back({alpha * o * rho * Mathf::Deg2Rad * uvScale, v});
   }
+  return prm.z;
 }
 
 void RouteTerrain::AddQuads(std::vector<int>& triangles, int row) const {
@@ -175,8 +177,7 @@ void RouteTerrain::UpdateMesh() {
   float v = 0;
   int row = 0;
   for (float s = 0; s < end; ++row) {
-    AddRow(vertices, uvs, routeSpline.Evaluate(s), PoseAt(s), s, v);
-    float step = parameterSpline.Evaluate(s).z;
+    float step = AddRow(vertices, uvs, routeSpline.Evaluate(s), PoseAt(s), s, v);
     v += step * uvScale;
     if (row > 0 && gapSpline.Evaluate(s) > 0 && g > 0) AddQuads(triangles, row);
     // A zero or negative spacing would never reach the end of the course.

@@ -88,9 +88,10 @@ class RouteTerrain : public Component, public ITerrain {
 
  private:
   // One cross-section of (xMeshGridCount + 1) vertices about the curve point p, shaped by the
-  // settings and noise at curve time s (settings taken at the start for s < 0).
-  void AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose, float s,
-              float v) const;
+  // settings and noise at curve time s (settings taken at the start for s < 0); returns the rows'
+  // spacing there.
+  float AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose, float s,
+               float v) const;
   // The two triangles per grid cell between row - 1 and row.
   void AddQuads(std::vector<int>& triangles, int row) const;
   Quaternion PoseAt(float s) const;
