@@ -204,6 +204,10 @@ void BM_CourseBuild(benchmark::State& state) {
   }
   state.counters["vertices"] = terrain->GetMesh()->VertexCount();
 }
+
+// The root of what a cut took off a man (a cut-off piece whose parent is no body part).
+bool IsCutOffRoot(const ManPart* p) { return p->CutLevel() > 0 && !p->GetNode()->Parent()->GetComponent<ManPart>(); }
+
 // What a busy level holds after a frame: its bodies that can be cut, in tree order, and the
 // physics' count of bodies, colliders and receivers made or destroyed. Two frames with the same
 // census had no spawn, cut (or cut that missed), rival or load between them (the count also tells
@@ -226,7 +230,7 @@ struct Census {
     for (const ManPart* p : level->GetNode()->GetComponentsInChildren<ManPart>()) {
       c.bodies.push_back(p);
       c.cutAttempts += p->CutCount();
-      if (p->CutLevel() > 0 && !p->GetNode()->Parent()->GetComponent<ManPart>()) ++c.manPieces;
+      if (IsCutOffRoot(p)) ++c.manPieces;
     }
     for (const DynamicObstacle* o : level->GetNode()->GetComponentsInChildren<DynamicObstacle>()) {
       c.bodies.push_back(o);
@@ -322,7 +326,7 @@ void BM_BusyLevel(benchmark::State& state) {
         for (const Component* c : now.bodies) {
           if (last.Had(c)) continue;
           if (auto* p = dynamic_cast<const ManPart*>(c)) {
-            if (p->CutLevel() > 0 && !p->GetNode()->Parent()->GetComponent<ManPart>()) ++partCuts;
+            if (IsCutOffRoot(p)) ++partCuts;
           } else if (static_cast<const DynamicObstacle*>(c)->CutLevel() > 0) {
             ++obstacleCuts;
           } else {

@@ -29,9 +29,7 @@ def rename(font, family):
     # in every language the font names itself in.
     postscript = family.replace(" ", "")
     for record in font["name"].names:
-        if record.nameID in (1, 16):
-            record.string = family
-        elif record.nameID == 4:
+        if record.nameID in (1, 4, 16):
             record.string = family
         elif record.nameID == 3:
             record.string = postscript + "-subset"

@@ -172,14 +172,7 @@ bool Program::SetUp() {
       }
       runOptions.manName = options.man;
     }
-    if (options.enemyVersion) {
-      // The game's rival variants: template 12 from version 12 on, 11 at 11; the plain man walks in it.
-      int version = *options.enemyVersion;
-      runOptions.versions.enemy = version;
-      if (version >= 11)
-        runOptions.enemyPrefab = Resources::LoadTemplate(version >= 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
-      runOptions.enemyManName = "Default";
-    }
+    if (options.enemyVersion) runOptions.UseEnemyVersion(*options.enemyVersion);
     // Installed first, so that the runner leaves the input polling to the hook below.
     app->hooks.pollInput = [] { return true; };
     runner = std::make_unique<LevelRunner>(*app, runOptions);

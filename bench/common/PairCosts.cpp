@@ -1,6 +1,5 @@
 #include "PairCosts.h"
 
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -40,27 +39,22 @@ thread_local PairCosts* PairCosts::active = nullptr;
 
 PairCosts::PairCosts(PhysicsScene& scene)
     : dispatcher(static_cast<btCollisionDispatcher*>(scene.World()->getDispatcher())),
-      previousCallback(reinterpret_cast<void*>(dispatcher->getNearCallback())) {
+      previousCallback(dispatcher->getNearCallback()) {
   active = this;
   dispatcher->setNearCallback(&PairCosts::Callback);
 }
 
 PairCosts::~PairCosts() {
-  dispatcher->setNearCallback(reinterpret_cast<btNearCallback>(previousCallback));
+  dispatcher->setNearCallback(previousCallback);
   active = nullptr;
 }
 
-void PairCosts::Callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  if (!active) {
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    return;
-  }
-  active->Near(&pair, &info);
+// Installed only while a PairCosts is active (set before, restored before it is cleared).
+void PairCosts::Callback(btBroadphasePair& pair, btCollisionDispatcher&, const btDispatcherInfo& info) {
+  active->Near(pair, info);
 }
 
-void PairCosts::Near(void* pairPtr, const void* infoPtr) {
-  auto& pair = *static_cast<btBroadphasePair*>(pairPtr);
-  const auto& info = *static_cast<const btDispatcherInfo*>(infoPtr);
+void PairCosts::Near(btBroadphasePair& pair, const btDispatcherInfo& info) {
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   Kind k0 = KindOf(o0), k1 = KindOf(o1);

@@ -6,12 +6,13 @@
 // while it lives.
 #include <benchmark/benchmark.h>
 
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+
 #include <array>
 
 #include "engine/physics/HullCourseAlgorithm.h"
 
 class PhysicsScene;
-class btCollisionDispatcher;
 
 class PairCosts {
  public:
@@ -31,11 +32,11 @@ class PairCosts {
     long long tests = 0, hullPoints = 0;
     HullCourseAlgorithm::Tally triangles;
   };
-  void Near(void* pair, const void* info);
-  static void Callback(struct btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const struct btDispatcherInfo& info);
+  void Near(btBroadphasePair& pair, const btDispatcherInfo& info);
+  static void Callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
   btCollisionDispatcher* dispatcher;
-  void* previousCallback;
+  btNearCallback previousCallback;
   std::array<std::array<Cost, kKinds>, kKinds> costs{};
   static thread_local PairCosts* active;
 };

@@ -32,6 +32,12 @@ CameraSettings LevelRunner::DefaultCameraSettings() {
   return s;
 }
 
+void LevelRunner::Options::UseEnemyVersion(int version) {
+  versions.enemy = version;
+  if (version >= 11) enemyPrefab = Resources::LoadTemplate(version >= 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
+  enemyManName = "Default";
+}
+
 LevelRunner::LevelRunner(Application& app_, Options options_)
     : app(app_), options(std::move(options_)), variants(VariantSettings::FromVersions(options.versions)) {
   Screen::SetSize(options.screenWidth, options.screenHeight);

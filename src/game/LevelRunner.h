@@ -44,6 +44,10 @@ class LevelRunner : public Application::Root {
     Velbo::ISoundManager* soundManager = nullptr;
     int screenWidth = 540;
     int screenHeight = 960;
+
+    // The game's rival variant `version`, with the plain man walking in the rival's skin: template
+    // 12 from version 12 on, 11 at 11, none below.
+    void UseEnemyVersion(int version);
   };
 
   // Camera tuning of the campaign: a view from behind and above that keeps the man low in the frame.

@@ -79,6 +79,8 @@ struct Config {
   float tiltMultiplier = 1;
   // The steering trials add a rival's walk ahead of the player (the pivot-gait walkers lean less there).
   bool rivalTrials = false;
+  // The man is the jump walker (ManDefaultCtrl5): he stays tense when let go, and jumps.
+  bool jumper = false;
 };
 
 struct Figures {
@@ -460,7 +462,7 @@ Evaluation Evaluate(const Config& cfg, const std::shared_ptr<const Template>& tp
   e.flat = Summarise(group(0));
   e.slope = Summarise(group(1));
   e.steering = steering;
-  e.limpOnRelease = !dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker());
+  e.limpOnRelease = !cfg.jumper;
   if (steering) {
     e.up = Summarise(group(2));
     e.left = Summarise(group(3));
@@ -659,7 +661,7 @@ void Scenarios(const Config& cfg, const std::shared_ptr<const Template>& tpl, co
     std::printf("dodge %-4s %.2f: sideways after 1 s %5.2f (min %5.2f), after 2 s %5.2f (min %5.2f), falls %d\n",
                 side < 0 ? "left" : "right", std::fabs(side), mean[0], least[0], mean[1], least[1], falls);
   }
-  if (dynamic_cast<ManDefaultCtrl5*>(ManBench(TrialOptions(cfg, tpl, s, 0, 0)).GetWalker())) Jumps(cfg, tpl, s);
+  if (cfg.jumper) Jumps(cfg, tpl, s);
 }
 
 void Print(const char* label, const Evaluation& e) {
@@ -732,6 +734,8 @@ struct Controller {
   bool hasThrust = true;
   // ManDefaultCtrl11 and ManDefaultCtrl25: the pivot gait, legs stiffened by the lean.
   bool pivot = false;
+  // ManDefaultCtrl5: the jump walker.
+  bool jumper = false;
 };
 
 // The template's settings with the --set changes applied.
@@ -743,6 +747,7 @@ Settings BaseSettings(const Config& cfg, const std::shared_ptr<const Template>& 
   controller.type = man->TypeName();
   controller.groundScore = dynamic_cast<ManDefaultCtrl2*>(man) != nullptr;
   controller.pivot = dynamic_cast<ManPivotWalker*>(man) != nullptr;
+  controller.jumper = dynamic_cast<ManDefaultCtrl5*>(man) != nullptr;
   controller.hasThrust = !controller.pivot && controller.type != "ManDefaultCtrl7";
   // The controller's own field list gives the settings of whichever type it has.
   FieldWriter w;
@@ -816,6 +821,7 @@ int main(int argc, char** argv) {
   Controller controller;
   Settings base = BaseSettings(cfg, tpl, controller);
   cfg.rivalTrials = controller.pivot;
+  cfg.jumper = controller.jumper;
   if (cfg.trace) {
     // One trial, printed every --trace-every s: where the hips are and how the man holds up.
     ManBench bench(TrialOptions(cfg, tpl, base, cfg.trace, cfg.slope));

@@ -475,19 +475,17 @@ def place_hazards(points, marks, accent, shift=0.0, start=4.0):
             top = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2)
             hazards.append(cannon_pillar(name, top, (width - 0.4, 2.0, 1.0), args[0], yaw=heading, color=accent))
         elif kind == "rain":
-            capacity, interval = args[:2]
-            over = args[2] if len(args) > 2 else None
-            if over is None:
-                hazards.append(obstacle_rain(name, side(0, RAIN_HEIGHT), capacity=capacity, interval=interval,
-                                             radius=min(width / 2 - 1, 2.5)))
+            capacity, interval, *over = args
+            if not over:
+                radius, delay = min(width / 2 - 1, 2.5), 0.0
             else:
                 # Over a blade the spheres come down within its reach (a spinner's circle, a
                 # pendulum's swing, which is thin along the road), from RAIN_LEAD seconds before the
                 # man gets there, so that he walks into the cutting.
-                radius = spin_reach(width) if over == "spin" else BLADE_RAIN_RADIUS
+                radius = spin_reach(width) if over[0] == "spin" else BLADE_RAIN_RADIUS
                 delay = max(0.0, arrival(points, i, start) - RAIN_LEAD)
-                hazards.append(obstacle_rain(name, side(0, RAIN_HEIGHT), capacity=capacity, interval=interval,
-                                             radius=radius, delay=delay))
+            hazards.append(obstacle_rain(name, side(0, RAIN_HEIGHT), capacity=capacity, interval=interval,
+                                         radius=radius, delay=delay))
     return hazards
 
 

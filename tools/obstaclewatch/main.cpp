@@ -20,7 +20,6 @@
 
 #include "engine/Application.h"
 #include "engine/Node.h"
-#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "framework/PhysicCameraController.h"
 #include "game/Level.h"
@@ -72,11 +71,7 @@ int main(int argc, char** argv) {
 
   Application app;
   LevelRunner::Options options;
-  if (enemyVersion >= 11) {
-    options.versions.enemy = enemyVersion;
-    options.enemyPrefab = Resources::LoadTemplate(enemyVersion >= 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
-    options.enemyManName = "Default";
-  }
+  if (enemyVersion >= 11) options.UseEnemyVersion(enemyVersion);
   LevelRunner runner(app, options);
   runner.autopilot.emplace();
   runner.autopilot->randomLiftsPerSecond = (float)lifts;

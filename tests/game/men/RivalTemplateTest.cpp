@@ -109,9 +109,7 @@ TEST(RivalTemplateTest, TablePlayBringsTheRivalFromTheVariantsLevelOn) {
     for (int index : {first - 1, first}) {
       Application app;
       LevelRunner::Options o;
-      o.versions.enemy = version;
-      o.enemyPrefab = Resources::LoadTemplate(version == 12 ? "Enemies/Enemy12" : "Enemies/Enemy11");
-      o.enemyManName = "Default";
+      o.UseEnemyVersion(version);
       o.randomSeed = 5;
       LevelRunner runner(app, o);
       runner.PlayTable(LevelTable::Load("27"), index);
