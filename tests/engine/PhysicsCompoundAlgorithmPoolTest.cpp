@@ -66,5 +66,5 @@ TEST(PhysicsCompoundAlgorithmPoolTest, CompoundBodiesMoveBitIdenticallyToBullets
   ASSERT_EQ(pooled.size(), bullets.size());
   EXPECT_EQ(PhysicsTrajectory::Differing(pooled, bullets), 0);
   // Every body fell past the ledges to the ground.
-  for (size_t b = 0; b < 4; ++b) EXPECT_LT(pooled[pooled.size() - 28 + b * 7 + 1], 1.0f) << b;
+  for (size_t b = 0; b < 4; ++b) EXPECT_LT(PhysicsTrajectory::LastY(pooled, 4, b), 1.0f) << b;
 }

@@ -62,5 +62,5 @@ TEST(PhysicsHullCourseAlgorithmTest, HullsOnACourseMoveBitIdenticallyToBulletsOw
   ASSERT_EQ(ours.size(), bullets.size());
   EXPECT_EQ(PhysicsTrajectory::Differing(ours, bullets), 0);
   // The hulls came to lie on the course rather than falling through it.
-  for (size_t b = 0; b < 4; ++b) EXPECT_GT(ours[ours.size() - 28 + b * 7 + 1], -0.5f) << b;
+  for (size_t b = 0; b < 4; ++b) EXPECT_GT(PhysicsTrajectory::LastY(ours, 4, b), -0.5f) << b;
 }

@@ -19,6 +19,10 @@ inline std::vector<float> Record(PhysicsScene& scene, const std::vector<RigidBod
   }
   return poses;
 }
+// Body b's height after the last step of a recording of `bodies` bodies.
+inline float LastY(const std::vector<float>& poses, size_t bodies, size_t b) {
+  return poses[poses.size() - 7 * bodies + 7 * b + 1];
+}
 // Entries in which two recordings of the same length differ.
 inline int Differing(const std::vector<float>& a, const std::vector<float>& b) {
   int differing = 0;

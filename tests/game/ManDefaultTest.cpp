@@ -128,8 +128,8 @@ TEST_F(ManDefaultBenchTest, DragUpHastensDragDownSlowsAndASideDragDodges) {
   EXPECT_LT(down.distanceForward, 0.95f * plain.distanceForward);
   EXPECT_GT(down.distanceForward, 0.3f * plain.distanceForward);
 
+  ManBench::Report straight = walk(ManBench::Script::Held(), 5);
   for (float side : {-0.5f, 0.5f}) {
-    ManBench::Report straight = walk(ManBench::Script::Held(), 5);
     ManBench::Report dodged = walk({{{0, true, {}}, {3, true, {side, 0}}}}, 5);
     EXPECT_FALSE(dodged.fell) << side;
     EXPECT_GT((dodged.distanceRight - straight.distanceRight) * (side < 0 ? -1 : 1), 0.7f) << side;

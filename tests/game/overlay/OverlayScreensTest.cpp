@@ -17,6 +17,7 @@
 #include "game/overlay/OfferScene21.h"
 #include "game/overlay/OverlayScene.h"
 #include "game/overlay/SettingsScene18.h"
+#include "math/VectorExpect.h"
 
 using Velbo::HyperCasual::AdSdkStandIn;
 using Velbo::HyperCasual::PointerState;
@@ -473,9 +474,7 @@ TEST_F(SettingsTest, TheSphereShowsAtTheColouredManATapOnItChoosesTheColourAndTa
   EXPECT_EQ(settings->SelectedManName(), "Default");
   EXPECT_TRUE(settings->SaveDataDirty());
   ASSERT_TRUE(save.GetManColor("Default"));
-  EXPECT_NEAR(save.GetManColor("Default")->x, chosen.r, 1e-4f);
-  EXPECT_NEAR(save.GetManColor("Default")->y, chosen.g, 1e-4f);
-  EXPECT_NEAR(save.GetManColor("Default")->z, chosen.b, 1e-4f);
+  ExpectNear(*save.GetManColor("Default"), Vector3(chosen.r, chosen.g, chosen.b), 1e-4f);
   // What the driver saves is what the next start reads.
   service->SaveUserData(save);
   ASSERT_TRUE(Stored().GetManColor("Default"));
