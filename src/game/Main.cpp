@@ -276,6 +276,9 @@ Co Main::CoLevel() {
       else
         Log::Error("current level index > saveData.LevelIndex.");
     }
+    // The clear is kept at once: the advertisement and the offer that follow can last, and a game
+    // ended there must not lose a level whose end the analytics and the kit have already counted.
+    SaveUserData();
   } else if (PlayerCrashed()) {
     levelFailed.Show();
     co_await session->CoEndWait();
@@ -290,7 +293,10 @@ Co Main::CoLevel() {
     co_return;
   }
   co_await systemService->CoTryShowInterstitial(60, "");
-  if (systemService->LastInterstitialShown()) GetMoney(levelTable->InterstitialValue());
+  if (systemService->LastInterstitialShown()) {
+    GetMoney(levelTable->InterstitialValue());
+    SaveUserData();
+  }
   if (!levelTable->OfferSceneName().empty() && settingsButton->BudgeVisible()) co_await CoOffer();
   SaveUserData();
 }

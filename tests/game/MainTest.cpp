@@ -47,10 +47,12 @@ class FakeOverlay : public Main::IOverlayScene {
   bool HasContents() const override { return false; }
   void ManualFixedUpdate(float) override {}
   void ManualUpdate(float, Main&) override {}
+  // The offer stays open, as a player who leaves the game on it keeps it.
+  bool holdOffer = false;
   Co CoShowOffer(std::shared_ptr<const Template>, std::string manName, float, OfferResult& result) override {
     offered.push_back(manName);
     result.accepted = acceptOffer;
-    co_return;
+    while (holdOffer) co_await NextFrame{};
   }
   Co CoShowSettings(std::shared_ptr<const Template>, float, SettingsResult& result) override {
     ++settingsShown;
@@ -81,6 +83,10 @@ class MainTest : public StorageTest {
 
   void StartGame(const std::string& table, const SaveData* progress = nullptr, const std::string& enemy = "Enemy_11") {
     Store(table, progress, enemy);
+    Launch();
+  }
+  // A new run of the game over what is stored.
+  void Launch() {
     app = std::make_unique<Application>();
     root = std::make_unique<Node>("Scene");
     service = root->AddChild("SystemService")->AddComponent<CountingService>();
@@ -613,6 +619,30 @@ TEST_F(MainTest, AcceptedOfferMakesTheManTheOneInUse) {
   EXPECT_EQ(main->GetSaveData().UsingMan(), "Second");
   EXPECT_FALSE(main->settingsButton->BudgeVisible());
   EXPECT_EQ(StoredProgress().UsingMan(), "Second");
+}
+
+TEST_F(MainTest, AClearIsKeptWhenTheGameIsEndedOnTheOfferThatFollows) {
+  UseOwnAssets({"LevelTables/TestOffer22.json"}, "OfferScenes/TestOffer");
+  overlay = std::make_unique<FakeOverlay>();
+  overlay->holdOffer = true;
+  SaveData progress = Progress(0, 200);
+  StartGame("TestOffer22", &progress);
+  main->CurrentLevel()->ForceClear();
+  for (int i = 0; i < 400 && overlay->offered.empty(); ++i) Frames(1);
+  ASSERT_EQ(overlay->offered.size(), 1u);
+  Frames(3);
+  // The game is killed here: what a new run reads is what was stored by now.
+  SaveData stored = StoredProgress();
+  EXPECT_EQ(stored.LevelIndex(), 1);
+  EXPECT_EQ(stored.Money(), 300);
+  EXPECT_EQ(stored, main->GetSaveData());
+  app.reset();
+  root.reset();
+  prefs = OpenPreferences();
+  overlay->holdOffer = false;
+  Launch();
+  EXPECT_EQ(main->CurrentLevelIndex(), 1);
+  EXPECT_EQ(main->GetSaveData().Money(), 300);
 }
 
 TEST_F(MainTest, SceneBuiltFromATemplateRunsTheLoopHeadless) {
