@@ -56,6 +56,10 @@ GameScene::GameScene(Application& app_, int screenWidth, int screenHeight)
   main->inputHandler = handler;
   main->cameraController = rig;
   main->cameraSettings = LevelRunner::DefaultCameraSettings();
+  // The screens' backdrop: blurred and dimmed enough that the level behind them, the player's man
+  // and the rival included, reads as a backdrop and not as more men beside the screen's own.
+  main->bluredScreenRenderer->blurWidthNormalizedVmin = 0.15f;
+  main->bluredScreenRenderer->brightness = 0.15f;
   main->enemyPrefab11 = "Enemies/Enemy11";
   main->enemyPrefab12 = "Enemies/Enemy12";
   main->overlaySceneLoader = [this]() -> Main::IOverlayScene* {
