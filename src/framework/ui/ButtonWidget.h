@@ -14,6 +14,8 @@ class ButtonWidget : protected UiButton::IListener {
   void DetachFrom(HyperCasual::MultiPointerInputModule& module) { button->DetachFrom(module); }
   // The button's node and hit area, for tests and tools.
   const UiButton& Button() const { return *button; }
+  // A hidden button takes no pointer.
+  void SetShown(bool shown) { button->shown = shown; }
 
  protected:
   explicit ButtonWidget(const char* name) : node(UiButton::Create(name, button)) { button->listener = this; }

@@ -25,6 +25,11 @@ UiPainter UiPainter::ForFrame() {
   return UiPainter(*ImGui::GetBackgroundDrawList(), UiLayout::FromScreen(), font, pixels);
 }
 
+void UiPainter::FadeSince(int mark, float alpha) const {
+  if (alpha >= 1) return;
+  for (int i = std::max(mark, 0); i < list.VtxBuffer.Size; ++i) list.VtxBuffer[i].col = WithAlpha(list.VtxBuffer[i].col, alpha);
+}
+
 ImU32 UiPainter::WithAlpha(ImU32 color, float alpha) {
   float a = (float)((color >> IM_COL32_A_SHIFT) & 0xFF) * std::clamp(alpha, 0.0f, 1.0f);
   return (color & ~IM_COL32_A_MASK) | ((ImU32)std::lround(a) << IM_COL32_A_SHIFT);

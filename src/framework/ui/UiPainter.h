@@ -79,6 +79,10 @@ class UiPainter {
   // A ribbon banner across `rect` with folded ends.
   void Ribbon(const Rect& rect, ImU32 color) const;
 
+  // A mark of what has been drawn so far, and the fading of everything drawn after one.
+  int Mark() const { return list.VtxBuffer.Size; }
+  void FadeSince(int mark, float alpha) const;
+
   // `color` with its alpha multiplied by `alpha`; `Tint` multiplies the channels.
   static ImU32 WithAlpha(ImU32 color, float alpha);
   static ImU32 Tint(ImU32 color, const Color& tint);

@@ -60,6 +60,7 @@ void OverlayScene::ManualStart() {
     camera->enabled = false;
     cameraDefaultPosition = camera->GetNode()->Position();
     cameraDefaultRotation = camera->GetNode()->Rotation();
+    cameraDefaultFieldOfView = camera->fieldOfView;
   }
   if (background) {
     background->SetMesh(BackgroundQuad());
@@ -71,6 +72,12 @@ void OverlayScene::ManualStart() {
 }
 
 void OverlayScene::Show(bool) { GetNode()->SetActive(true); }
+
+float OverlayScene::FittedFieldOfView(float aspect) const {
+  if (narrowestAspect <= 0 || aspect >= narrowestAspect) return cameraDefaultFieldOfView;
+  float halfTan = std::tan(cameraDefaultFieldOfView * Mathf::Deg2Rad * 0.5f) * narrowestAspect / aspect;
+  return 2 * std::atan(halfTan) * Mathf::Rad2Deg;
+}
 
 void OverlayScene::FitBackground() {
   if (!camera || !background) return;
@@ -87,6 +94,7 @@ Co OverlayScene::CoShow(OverlayContents* newContents, std::shared_ptr<Texture> b
     camera->enabled = true;
     camera->GetNode()->SetPositionAndRotation(cameraDefaultPosition, cameraDefaultRotation);
     camera->SetPixelSize(Screen::Width(), Screen::Height());
+    camera->fieldOfView = FittedFieldOfView(camera->Aspect());
   }
   FitBackground();
   if (backgroundMaterial) {

@@ -14,6 +14,10 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
  public:
   // Distance of the background quad from the overlay camera.
   float backgroundDistance = 100;
+  // The narrowest aspect (width / height) the screens are laid out for: on a narrower screen the
+  // camera's vertical field of view widens so that it sees as far to the sides as at this aspect,
+  // and the men and their buttons keep their places across the screen. 0 keeps the field of view.
+  float narrowestAspect = 0;
   Camera* camera = nullptr;
   MeshRenderer* background = nullptr;
 
@@ -21,6 +25,7 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   void Fields(V& v) {
     MultiPhysicsScene::Fields(v);
     v("backgroundDistance", backgroundDistance);
+    v("narrowestAspect", narrowestAspect);
     v("camera", camera);
     v("background", background);
   }
@@ -69,6 +74,8 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   template <class T>
   T* MakeContents(const Template& tpl);
   void FitBackground();
+  // The vertical field of view that sees the default one's width at `narrowestAspect`.
+  float FittedFieldOfView(float aspect) const;
   // The device can buzz and the game's variant uses it.
   bool VibrationSupported() const;
   // CoShow with the driver's backdrop, progress, table, service, level and badge.
@@ -77,6 +84,7 @@ class OverlayScene : public MultiPhysicsScene, public Main::IOverlayScene {
   OverlayContents* contents = nullptr;
   Vector3 cameraDefaultPosition;
   Quaternion cameraDefaultRotation;
+  float cameraDefaultFieldOfView = 60;
   Main* main = nullptr;
   Velbo::HyperCasual::MultiPointerInputModule* module = nullptr;
   std::shared_ptr<Material> backgroundMaterial;

@@ -5,6 +5,7 @@
 
 #include "engine/physics/ArticulationBody.h"
 #include "game/ManPart.h"
+#include "game/men/ManTenParts.h"
 #include "game/overlay/ShownMan.h"
 
 namespace ScreenMen {
@@ -44,6 +45,14 @@ void Destroy(Man* man) {
   Node::Destroy(holder && holder->GetComponent<ShownMan>() ? holder : node);
 }
 
+void HoldUpright(ArticulationBody& body, const Velbo::PidSettings& hold) {
+  Node* node = body.GetNode();
+  Vector3 forward = node->Forward();
+  forward.y = 0;
+  Vector3 turn = Vector3::Cross(node->Up(), Vector3::up()) + Vector3::Cross(forward.Normalized(), Vector3(0, 0, -1));
+  body.AddTorque(turn * hold.kp - body.AngularVelocity() * hold.kd, ForceMode::Acceleration);
+}
+
 void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold) {
   man.ManualFixedUpdate(deltaTime, true, 0, 0, Quaternion::LookRotation(Vector3(0, 0, -1)), Vector3::zero(), 0);
   // The walking controllers have no hold on the spot of their own, so the screen holds the centre
@@ -54,11 +63,12 @@ void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettin
   Vector3 velocity = body->Velocity();
   Vector3 pull(hold.kp * offset.x - hold.kd * velocity.x, 0, hold.kp * offset.z - hold.kd * velocity.z);
   body->AddForce(pull, ForceMode::Acceleration);
-  Node* node = body->GetNode();
-  Vector3 forward = node->Forward();
-  forward.y = 0;
-  Vector3 turn = Vector3::Cross(node->Up(), Vector3::up()) + Vector3::Cross(forward.Normalized(), Vector3(0, 0, -1));
-  body->AddTorque(turn * hold.kp - body->AngularVelocity() * hold.kd, ForceMode::Acceleration);
+  HoldUpright(*body, hold);
+  // The head too: the walking controllers' head drives are made for a man leaning into his walk
+  // along the course and are too weak to hold a head up on its own, which then hangs on the neck's
+  // limit (and the default walker's turns it towards the course's +z, away from the camera).
+  auto* parts = dynamic_cast<ManTenParts*>(&man);
+  if (parts && parts->head && parts->head->Body()) HoldUpright(*parts->head->Body(), hold);
 }
 
 void Push(ManPart& part, float force, Vector3 point, std::mt19937& random) {

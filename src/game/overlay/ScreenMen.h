@@ -9,6 +9,7 @@
 #include "engine/Vector3.h"
 #include "game/men/Man.h"
 
+class ArticulationBody;
 class ManPart;
 
 namespace ScreenMen {
@@ -23,8 +24,10 @@ void Stand(Man& man, Vector3 position);
 // Destroys a man made by Make, with his wrapper.
 void Destroy(Man* man);
 // A fixed step of a man on show: he walks in place, his centre body held over `spot` (x and z),
-// upright and facing -z by springs with the pid's gains.
+// it and his head upright and facing -z by springs with the pid's gains.
 void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettings& hold);
+// Turns the body upright and towards -z by a spring with the pid's gains (an angular acceleration).
+void HoldUpright(ArticulationBody& body, const Velbo::PidSettings& hold);
 // Pushes the part's body with an impulse of random direction and the given size at the point.
 void Push(ManPart& part, float force, Vector3 point, std::mt19937& random);
 

@@ -476,6 +476,12 @@ void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& 
   }
 }
 
+float SettingsScene18::EdgeAlpha(const Velbo::UiLayout::Rect& rect, float width) {
+  float inside = std::min(rect.min.x, width - rect.max.x);
+  float fade = rect.Size().x * 0.1f;
+  return fade > 0 ? std::clamp(inside / fade, 0.0f, 1.0f) : 1.0f;
+}
+
 float SettingsScene18::MinCameraX() const {
   return GetNode()->Position().x + firstManX + cameraEdgeOffset * manInterval;
 }
@@ -511,17 +517,27 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
     PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
   }
   for (auto& row : buyableItems) row->ManualUpdate(deltaTime, rewardedReady);
-  float scale = Velbo::UiLayout::FromScreen().Scale();
-  Vector2 origin = Velbo::UiLayout::FromScreen().Place({0, 0}, {0, 0});
+  Velbo::UiLayout layout = Velbo::UiLayout::FromScreen();
+  Vector2 origin = layout.Place({0, 0}, {0, 0});
   for (Item& item : items) {
     if (!item.man) continue;
     item.man->ManualUpdate(deltaTime);
     if (item.button) item.button->ManualUpdate(deltaTime, rewardedReady);
     // The screen point is bottom-up; the widgets' reference units run down from the top-left.
     Vector3 s = camera.WorldToScreenPoint(item.man->GetNode()->Position() + buttonOffset);
-    Vector2 place = (Vector2(s.x, (float)Screen::Height() - s.y) - origin) / scale;
-    if (item.button) item.button->SetLocalPosition(place);
-    if (item.coloringButton) item.coloringButton->offset = place;
+    Vector2 place = (Vector2(s.x, (float)Screen::Height() - s.y) - origin) / layout.Scale();
+    // A button cut by the screen's edge fades out, and one that is gone takes no press.
+    if (item.button) {
+      item.button->SetLocalPosition(place);
+      item.buttonAlpha = EdgeAlpha(layout.PlaceRect(item.button->anchor, place, item.button->size), layout.Width());
+      item.button->SetShown(item.buttonAlpha > 0);
+    }
+    if (item.coloringButton) {
+      ColoringButton& b = *item.coloringButton;
+      b.offset = place;
+      item.coloringButtonAlpha = EdgeAlpha(layout.PlaceRect({0, 0}, place, {b.diameter, b.diameter}), layout.Width());
+      b.SetShown(item.coloringButtonAlpha > 0);
+    }
   }
   for (int j = 0; j < (int)items.size(); ++j) {
     ColoringButton* button = items[j].coloringButton.get();
@@ -539,8 +555,17 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
 
 void SettingsScene18::Draw(Velbo::UiPainter& painter) {
   for (int j = 0; j < (int)items.size(); ++j) {
-    if (items[j].button) items[j].button->Draw(painter);
-    if (items[j].coloringButton) items[j].coloringButton->Draw(painter, j == coloringIndex);
+    Item& item = items[j];
+    if (item.button && item.buttonAlpha > 0) {
+      int mark = painter.Mark();
+      item.button->Draw(painter);
+      painter.FadeSince(mark, item.buttonAlpha);
+    }
+    if (item.coloringButton && item.coloringButtonAlpha > 0) {
+      int mark = painter.Mark();
+      item.coloringButton->Draw(painter, j == coloringIndex);
+      painter.FadeSince(mark, item.coloringButtonAlpha);
+    }
   }
   // The picker stands where the item rows are read; they come back when colouring ends.
   if (coloringIndex < 0)

@@ -66,6 +66,9 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
     std::unique_ptr<BuyButton> button;
     std::unique_ptr<ColoringButton> coloringButton;
     std::string manName;
+    // How much of the buttons is drawn: they fade out as they near the screen's side edges.
+    float buttonAlpha = 1;
+    float coloringButtonAlpha = 1;
   };
 
   LevelIndexView levelIndexView;
@@ -107,6 +110,10 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   // The camera's x range of the row drag.
   float MinCameraX() const;
   float MaxCameraX() const;
+  // How much of a button with this pixel rectangle is drawn on a screen `width` pixels wide: all
+  // of it away from the side edges, fading out over the last tenth of its width before it meets
+  // one, so that no button is ever drawn cut.
+  static float EdgeAlpha(const Velbo::UiLayout::Rect& rect, float width);
   // One frame of the row drag: inertia, damping and the bounce at the ends.
   void UpdateRowDrag(float deltaTime, bool pointerDown, float pointerDeltaX, Camera& camera);
 

@@ -14,6 +14,7 @@
 #include "framework/ads/AdSdkStandIn.h"
 #include "game/ManPart.h"
 #include "game/men/Man.h"
+#include "game/men/ManTenParts.h"
 #include "game/overlay/OfferScene21.h"
 #include "game/overlay/OverlayScene.h"
 #include "game/overlay/SettingsScene18.h"
@@ -110,6 +111,25 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
     return {s.x, s.y};
   }
   SaveData Stored() { return service->LoadUserData<SaveData>(); }
+  // The shop with every man of the game's assets unveiled (owned when `owned`, else Default
+  // only), in name order; null when one is missing from the row.
+  SettingsScene18* ShowEveryMan(bool owned) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceAssets() / "Men"))
+      names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    std::string men;
+    for (const std::string& name : names)
+      men += (men.empty() ? "" : ", ") + ("{\"name\": \"" + name + "\", \"price\": 100}");
+    table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A"], "men": [)" + men + "]}");
+    save.UnlockMan("Default");
+    for (const std::string& name : names) owned ? save.UnlockMan(name) : save.UnveilMan(name);
+    auto* settings = MakeFrom<SettingsScene18>("SettingsScenes/SettingsScene18");
+    if (!table || !settings) return nullptr;
+    settings->ManualStart(false, false);
+    Show(settings);
+    return settings->Items().size() == names.size() ? settings : nullptr;
+  }
 
   AdSdkStandIn::Settings adSettings;
   std::unique_ptr<Application> app;
@@ -484,22 +504,8 @@ TEST_F(SettingsTest, TheSphereShowsAtTheColouredManATapOnItChoosesTheColourAndTa
 // A man not owned yet stands as a silhouette: every material he draws with, his face, looks and
 // gear included, is the locked material of its name; an owned man keeps his own.
 TEST_F(OverlayScreensTest, LockedMenAreSilhouettesLooksIncludedAndOwnedMenKeepTheirOwnLooks) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(SourceAssets() / "Men"))
-    names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  std::string men;
-  for (const std::string& name : names)
-    men += (men.empty() ? "" : ", ") + ("{\"name\": \"" + name + "\", \"price\": 100}");
-  table = LevelTable::Parse(R"({"rootPath": "Test", "levelNames": ["A"], "men": [)" + men + "]}");
-  ASSERT_TRUE(table);
-  save.UnlockMan("Default");
-  for (const std::string& name : names) save.UnveilMan(name);
-  auto* settings = MakeFrom<SettingsScene18>("SettingsScenes/SettingsScene18");
+  auto* settings = ShowEveryMan(false);
   ASSERT_NE(settings, nullptr);
-  settings->ManualStart(false, false);
-  Show(settings);
-  ASSERT_EQ(settings->Items().size(), names.size());
 
   auto locked = [&](const Material& m) -> const Material* {
     for (auto& l : settings->LockedMaterials())
@@ -526,5 +532,78 @@ TEST_F(OverlayScreensTest, LockedMenAreSilhouettesLooksIncludedAndOwnedMenKeepTh
         EXPECT_EQ(wearsLocked(*part->CutFaceMaterial()), !owned);
       }
     EXPECT_GT(materials, 10);
+  }
+}
+
+TEST_F(OverlayScreensTest, MenOnShowHoldTheirHeadsUprightFacingTheCamera) {
+  auto* settings = ShowEveryMan(true);
+  ASSERT_NE(settings, nullptr);
+  // The worst tilt from upright and turn away from the camera over seconds 2 to 6 of standing.
+  std::map<std::string, std::pair<float, float>> worst;
+  for (int frame = 0; frame < 360; ++frame) {
+    Frames(1);
+    if (frame < 120) continue;
+    for (const auto& item : settings->Items()) {
+      auto* man = dynamic_cast<ManTenParts*>(item.man);
+      ASSERT_TRUE(man && man->head) << item.manName;
+      Node* head = man->head->GetNode();
+      Vector3 forward = head->Forward();
+      forward.y = 0;
+      auto& [tilt, turn] = worst[item.manName];
+      tilt = std::max(tilt, Vector3::Angle(head->Up(), Vector3::up()));
+      turn = std::max(turn, Vector3::Angle(forward, Vector3(0, 0, -1)));
+    }
+  }
+  // Left to their walking controllers, the heads hung on the neck's limit, 40 to 52 degrees from
+  // upright, and the default walkers' turned up to 50 degrees away.
+  for (const auto& [name, w] : worst) {
+    EXPECT_LT(w.first, 20) << name;
+    EXPECT_LT(w.second, 20) << name;
+  }
+}
+
+TEST_F(OverlayScreensTest, TheShopRowKeepsItsWidthOnNarrowScreensAndDrawsNoButtonCut) {
+  auto halfWidthAtRow = [&] {
+    Camera& camera = *overlay->camera;
+    float depth = -camera.GetNode()->Position().z;
+    Vector3 edge = camera.ScreenToWorldPoint(Vector3((float)Screen::Width(), (float)Screen::Height() / 2, depth));
+    return edge.x - camera.GetNode()->Position().x;
+  };
+  float designed = 0;
+  for (Vector2 size : {Vector2(1080, 1920), Vector2(1080, 2400), Vector2(720, 1280), Vector2(1440, 1920)}) {
+    SCOPED_TRACE(std::to_string((int)size.x) + "x" + std::to_string((int)size.y));
+    Screen::SetSize((int)size.x, (int)size.y);
+    save = SaveData();
+    auto* settings = ShowEveryMan(false);
+    ASSERT_NE(settings, nullptr);
+    float half = halfWidthAtRow();
+    if (designed == 0) designed = half;
+    if (size.x / size.y <= 0.5625f) {
+      EXPECT_NEAR(half, designed, 1e-3f);
+    }
+    Node* camera = overlay->camera->GetNode();
+    auto& items = settings->Items();
+    for (float x = settings->MinCameraX(); x <= settings->MaxCameraX(); x += 0.05f) {
+      camera->SetPosition(Vector3(x, camera->Position().y, camera->Position().z));
+      Frames(1);
+      for (const auto& item : items) {
+        if (!item.button) continue;  // the owned man's colouring is not for sale here
+        item.button->Layout(Velbo::UiLayout::FromScreen());
+        const auto& rect = item.button->Button().rect;
+        bool whole = rect.min.x >= 0 && rect.max.x <= size.x;
+        if (!whole) {
+          EXPECT_EQ(item.buttonAlpha, 0) << item.manName << " at camera x " << x;
+        }
+        EXPECT_EQ(item.button->Button().shown, item.buttonAlpha > 0);
+      }
+    }
+    // Centred on a man, he and both his neighbours show their buttons in full.
+    float third = items[3].man->GetNode()->Position().x;
+    camera->SetPosition(Vector3(third, camera->Position().y, camera->Position().z));
+    Frames(1);
+    for (int j : {2, 3, 4}) EXPECT_EQ(items[j].buttonAlpha, 1) << items[j].manName;
+    overlay->DestroyContents();
+    app->Routines().Stop(routine);
+    Frames(1);
   }
 }
