@@ -96,7 +96,9 @@ void OfferScene21::ManualUpdate(float deltaTime, bool rewardedReady, PointerStat
   if (man) man->ManualUpdate(deltaTime);
   buyButton.ManualUpdate(deltaTime, rewardedReady);
 
+  TakeHeldPointers(pointerState);
   for (auto& pointer : pointerState.GetPointers()) {
+    if (FromBefore(pointer)) continue;
     auto recorded = raycastMen.find(pointer.Id());
     if (pointer.Down()) {
       if (recorded == raycastMen.end()) raycastMen[pointer.Id()] = scene.Raycast<Man>(pointer.ScreenPosition(), camera);

@@ -10,3 +10,16 @@ void OverlayContents::PlaySe(SystemService& systemService, const std::string& na
   if (Velbo::ISoundManager* sound = systemService.SoundManager()) sound->PlaySe(name, volume, false, true, 1, 0, false);
   if (vibrationSupported) systemService.VibrateWeak();
 }
+
+void OverlayContents::TakeHeldPointers(const PointerState& pointerState) {
+  if (heldPointersTaken) return;
+  heldPointersTaken = true;
+  for (const auto& pointer : pointerState.GetPointers())
+    if (pointer.Down()) heldPointers.insert(pointer.Id());
+}
+
+bool OverlayContents::FromBefore(const Velbo::HyperCasual::IPointer& pointer) {
+  if (!heldPointers.count(pointer.Id())) return false;
+  if (!pointer.Down()) heldPointers.erase(pointer.Id());
+  return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Base of a screen shown in the overlay scene (the offer, the settings and shop): made from a
 // template for one showing, driven by the overlay while shown, and destroyed afterwards.
+#include <set>
 #include <string>
 
 #include "engine/Co.h"
@@ -39,5 +40,15 @@ class OverlayContents : public Component {
   void PlaySe(SystemService& systemService, const std::string& name, float volume);
 
  protected:
+  // Pointers that were already down when the screen had its first frame (a finger held on through
+  // a level's end into the screen that follows) press nothing here: their release is no tap. Call
+  // at the start of each frame update; `FromBefore` then tells such a pointer, until it is lifted.
+  void TakeHeldPointers(const PointerState& pointerState);
+  bool FromBefore(const Velbo::HyperCasual::IPointer& pointer);
+
   bool vibrationSupported = false;
+
+ private:
+  bool heldPointersTaken = false;
+  std::set<int> heldPointers;
 };

@@ -438,7 +438,9 @@ void SettingsScene18::TrySelectMan(ManPart& part, Man& man, SaveData& saveData, 
 
 void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& systemService, SaveData& saveData,
                                      Camera& camera, OverlayScene& scene) {
+  TakeHeldPointers(pointerState);
   for (auto& pointer : pointerState.GetPointers()) {
+    if (FromBefore(pointer)) continue;
     auto recorded = raycasts.find(pointer.Id());
     if (pointer.Down()) {
       if (recorded == raycasts.end()) {

@@ -196,6 +196,19 @@ TEST_F(OfferTest, ATapOnEmptySpaceDeclinesAndATapOnTheManDoesNot) {
   EXPECT_FALSE(save.IsUnlockedMan("Default"));
 }
 
+TEST_F(OfferTest, AFingerHeldOnIntoTheOfferDoesNotDeclineItWhenLifted) {
+  // Held through the level's end, as a player walking into the goal does.
+  pointers.OnDown(0, {20, 20});
+  Offer(0);
+  Frames(10);
+  pointers.OnUp(0);
+  Frames(3);
+  EXPECT_TRUE(Showing());
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
+}
+
 TEST_F(OfferTest, TheOfferedManIsPutDownOnHisFeetNotThrown) {
   for (const char* name : {"Default", "Runner"}) {
     SCOPED_TRACE(name);
@@ -312,6 +325,18 @@ TEST_F(SettingsTest, ATapOnEmptySpaceClosesWithoutChoosing) {
   EXPECT_FALSE(Showing());
   EXPECT_EQ(settings->SelectedManName(), "");
   EXPECT_EQ(settings->SelectedLevelIndex(), 2);
+}
+
+TEST_F(SettingsTest, AFingerHeldOnIntoTheScreenDoesNotCloseItWhenLifted) {
+  pointers.OnDown(0, {20, 20});
+  Open(0);
+  Frames(10);
+  pointers.OnUp(0);
+  Frames(3);
+  EXPECT_TRUE(Showing());
+  Tap({20, 20});
+  RunUntilClosed(5);
+  EXPECT_FALSE(Showing());
 }
 
 TEST_F(SettingsTest, BuyingAnItemWithMoneyPaysUnlocksSavesAndShowsTheLevelSelection) {
