@@ -106,6 +106,17 @@ class OverlayScreensTest : public StorageTest, public Application::Root {
     pointers.OnUp(0);
     Frames(2);
   }
+  // Pointer 0 went down on empty space ({20, 20}) before the screen opened: lifting it leaves the
+  // screen open, and a tap there then closes it.
+  void LiftTheHeldFingerThenTap() {
+    Frames(10);
+    pointers.OnUp(0);
+    Frames(3);
+    EXPECT_TRUE(Showing());
+    Tap({20, 20});
+    RunUntilClosed(5);
+    EXPECT_FALSE(Showing());
+  }
   Vector2 ScreenOf(Vector3 world) {
     Vector3 s = overlay->camera->WorldToScreenPoint(world);
     return {s.x, s.y};
@@ -200,13 +211,7 @@ TEST_F(OfferTest, AFingerHeldOnIntoTheOfferDoesNotDeclineItWhenLifted) {
   // Held through the level's end, as a player walking into the goal does.
   pointers.OnDown(0, {20, 20});
   Offer(0);
-  Frames(10);
-  pointers.OnUp(0);
-  Frames(3);
-  EXPECT_TRUE(Showing());
-  Tap({20, 20});
-  RunUntilClosed(5);
-  EXPECT_FALSE(Showing());
+  LiftTheHeldFingerThenTap();
 }
 
 TEST_F(OfferTest, TheOfferedManIsPutDownOnHisFeetNotThrown) {
@@ -330,13 +335,7 @@ TEST_F(SettingsTest, ATapOnEmptySpaceClosesWithoutChoosing) {
 TEST_F(SettingsTest, AFingerHeldOnIntoTheScreenDoesNotCloseItWhenLifted) {
   pointers.OnDown(0, {20, 20});
   Open(0);
-  Frames(10);
-  pointers.OnUp(0);
-  Frames(3);
-  EXPECT_TRUE(Showing());
-  Tap({20, 20});
-  RunUntilClosed(5);
-  EXPECT_FALSE(Showing());
+  LiftTheHeldFingerThenTap();
 }
 
 TEST_F(SettingsTest, BuyingAnItemWithMoneyPaysUnlocksSavesAndShowsTheLevelSelection) {
