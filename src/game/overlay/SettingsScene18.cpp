@@ -1,12 +1,17 @@
 #include "game/overlay/SettingsScene18.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/Mathf.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/ManPart.h"
+#include "game/men/ManTenParts.h"
 #include "game/overlay/OverlayScene.h"
 #include "game/overlay/ScreenMen.h"
 
@@ -20,6 +25,10 @@ constexpr float kSeVolume = -6;
 // Item rows above the bottom edge, from the lowest up (reference units).
 constexpr float kFirstRowY = -96;
 constexpr float kRowSpacing = 78;
+// How the colour sphere is raised over a tall man's head: at most a metre, in steps of 2 cm.
+constexpr int kPickerLiftSteps = 50;
+constexpr float kPickerLiftStep = 0.02f;
+
 }  // namespace
 
 SettingsScene18::SettingsScene18() {
@@ -60,7 +69,19 @@ void SettingsScene18::PlacePicker(const Man* coloured) {
       levelSelection.AttachTo(*module);
   }
   levelWidgetsAway = coloured != nullptr;
-  colorPicker->MoveTo(coloured ? coloured->GetNode()->Position() + colorPickerOffset : GetNode()->Position());
+  if (!coloured) {
+    colorPicker->MoveTo(GetNode()->Position());
+    return;
+  }
+  Vector3 at = coloured->GetNode()->Position() + colorPickerOffset;
+  auto* parts = dynamic_cast<const ManTenParts*>(coloured);
+  if (shownCamera && parts && parts->head) {
+    float radius = 0.5f * node->LossyScale().y;
+    float headTop = HighestOnScreen(*parts->head->GetNode(), *shownCamera);
+    for (int step = 0; step < kPickerLiftSteps && LowestOnScreen(at, radius, *shownCamera) <= headTop; ++step)
+      at.y += kPickerLiftStep;
+  }
+  colorPicker->MoveTo(at);
 }
 
 void SettingsScene18::AttachWidgets(PointerModule& pointerModule) {
@@ -116,6 +137,7 @@ void SettingsScene18::InitializeForShow(SaveData& saveData, const LevelTable& le
   raycasts.clear();
   saveDataDirty = false;
   currentLevel = currentLevelIndex;
+  shownCamera = &camera;
   coloringIndex = -1;
 
   moneyView.ManualStart();
@@ -478,6 +500,29 @@ void SettingsScene18::HandlePointers(PointerState& pointerState, SystemService& 
   }
 }
 
+float SettingsScene18::HighestOnScreen(const Node& node, const Camera& camera) {
+  float top = -std::numeric_limits<float>::infinity();
+  for (auto* renderer : node.GetComponentsInChildren<MeshRenderer>(false)) {
+    Mesh* mesh = renderer->GetMesh();
+    if (!mesh) continue;
+    for (int corner = 0; corner < 8; ++corner) {
+      Vector3 c((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+      Vector3 p = renderer->GetNode()->TransformPoint(mesh->BoundsCenter() + Vector3::Scale(c, mesh->BoundsSize()));
+      top = std::max(top, camera.WorldToScreenPoint(p).y);
+    }
+  }
+  return top;
+}
+
+float SettingsScene18::LowestOnScreen(Vector3 center, float radius, const Camera& camera) {
+  float bottom = std::numeric_limits<float>::infinity();
+  for (int degrees = 0; degrees <= 180; degrees += 5) {
+    float a = (float)degrees * Mathf::Deg2Rad;
+    Vector3 p = center + Vector3(0, -std::sin(a), -std::cos(a)) * radius;
+    bottom = std::min(bottom, camera.WorldToScreenPoint(p).y);
+  }
+  return bottom;
+}
 float SettingsScene18::EdgeAlpha(const Velbo::UiLayout::Rect& rect, float width) {
   float inside = std::min(rect.min.x, width - rect.max.x);
   float fade = rect.Size().x * 0.1f;

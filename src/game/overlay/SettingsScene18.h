@@ -114,6 +114,10 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   // of it away from the side edges, fading out over the last tenth of its width before it meets
   // one, so that no button is ever drawn cut.
   static float EdgeAlpha(const Velbo::UiLayout::Rect& rect, float width);
+  // The highest screen point (pixels up from the bottom) of what the node and its children draw,
+  // and the lowest of a sphere's outline seen by a camera in front of it (towards -z).
+  static float HighestOnScreen(const Node& node, const Camera& camera);
+  static float LowestOnScreen(Vector3 center, float radius, const Camera& camera);
   // One frame of the row drag: inertia, damping and the bounce at the ends.
   void UpdateRowDrag(float deltaTime, bool pointerDown, float pointerDeltaX, Camera& camera);
 
@@ -137,8 +141,9 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   void CancelColoring(SaveData& saveData);
   void StoreColoring(SaveData& saveData);
   void UpdateColoring(float deltaTime, PointerState& pointerState, Camera& camera);
-  // Shows the picker at the coloured man (his position plus the picker's place in the template),
-  // or parks it hidden at the screen's origin.
+  // Shows the picker at the coloured man (his position plus the picker's place in the template,
+  // raised as far as the camera needs to see a tall man's head below it), or parks it hidden at
+  // the screen's origin.
   void PlacePicker(const Man* coloured);
 
   std::vector<Item> items;
@@ -158,6 +163,8 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   Vector2 pickerMark;
   float pickerMarkRadius = 0;
   int currentLevel = 0;
+  // The overlay camera of the showing.
+  Camera* shownCamera = nullptr;
   // The level selection's choice when its click was last played.
   int heardLevelIndex = 0;
   DummyLevel dummyLevel;

@@ -631,3 +631,30 @@ TEST_F(OverlayScreensTest, TheShopRowKeepsItsWidthOnNarrowScreensAndDrawsNoButto
     Frames(1);
   }
 }
+
+TEST_F(OverlayScreensTest, TheColourSphereLeavesTheColouredMansHeadInSight) {
+  auto* settings = ShowEveryMan(true);
+  ASSERT_NE(settings, nullptr);
+  SphereColorPicker& picker = *settings->colorPicker;
+  Node* camera = overlay->camera->GetNode();
+  for (int j = 0; j < (int)settings->Items().size(); ++j) {
+    const auto& item = settings->Items()[j];
+    SCOPED_TRACE(item.manName);
+    save.UnlockColoring(item.manName);
+    camera->SetPosition(Vector3(item.man->GetNode()->Position().x, camera->Position().y, camera->Position().z));
+    settings->OnClickColoring(j, save);
+    ASSERT_EQ(settings->ColoringIndex(), j);
+    // What the head draws, its looks included, stays below the sphere's outline, which stays on
+    // the screen.
+    Node* head = dynamic_cast<ManTenParts*>(item.man)->head->GetNode();
+    float headTop = SettingsScene18::HighestOnScreen(*head, *overlay->camera);
+    Vector3 center = picker.GetNode()->Position();
+    float radius = 0.5f * picker.GetNode()->LossyScale().y;
+    float sphereBottom = SettingsScene18::LowestOnScreen(center, radius, *overlay->camera);
+    float sphereTop = ScreenOf(center + Vector3(0, radius, 0)).y;
+    EXPECT_GT(sphereBottom, headTop);
+    EXPECT_LT(sphereTop, (float)Screen::Height());
+    settings->OnClickColoring(j, save);
+    ASSERT_EQ(settings->ColoringIndex(), -1);
+  }
+}
