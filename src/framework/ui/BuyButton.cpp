@@ -96,7 +96,7 @@ void BuyButton::Draw(UiPainter& p) {
   }
   if (extraIconShown) {
     Vector2 tag = Vector2(rect.max.x - h * 0.18f, rect.min.y + h * 0.1f);
-    p.Badge(tag, h * 0.18f);
+    p.PaintTag(tag, h * 0.24f);
   }
 }
 

@@ -40,6 +40,7 @@ class BuyButton : public ButtonWidget {
   void ManualUpdate(float deltaTime, bool rewardedReady);
   void Activate() { activated = true; }
   void Inactivate() { activated = false; }
+  // The paint tag at the top-right corner: the button sells colouring.
   void ShowExtraIcon() { extraIconShown = true; }
   void SetLocalPosition(Vector2 p) { offset = p; }
   double Price() const { return price; }

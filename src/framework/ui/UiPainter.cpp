@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/Gui.h"
+#include "math/ColorUtility.h"
 
 namespace Velbo {
 namespace {
@@ -250,6 +251,21 @@ void UiPainter::Badge(Vector2 center, float radius) const {
   list.AddRectFilled(V(center + Vector2(-radius * 0.13f, -radius * 0.55f)), V(center + Vector2(radius * 0.13f, radius * 0.15f)),
                      kWhite, radius * 0.1f);
   list.AddCircleFilled(V(center + Vector2(0, radius * 0.42f)), radius * 0.14f, kWhite, 12);
+}
+
+void UiPainter::PaintDots(Vector2 center, float radius) const {
+  for (int i = 0; i < 6; ++i) {
+    float a = 2 * kPi * (float)i / 6;
+    Color c = ColorUtility::HslToRgb((float)i / 6, 0.9f, 0.55f);
+    list.AddCircleFilled(V(center + Vector2(std::cos(a), std::sin(a)) * radius), radius * 0.42f,
+                         ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, 1)));
+  }
+}
+
+void UiPainter::PaintTag(Vector2 center, float radius) const {
+  list.AddCircleFilled(V(center + Vector2(0, radius * 0.15f)), radius * 1.1f, WithAlpha(kInk, 0.35f), 24);
+  list.AddCircleFilled(V(center), radius * 1.1f, kWhite, 24);
+  PaintDots(center, radius * 0.55f);
 }
 
 void UiPainter::Burst(Vector2 center, float radius, float angleDegrees, ImU32 color) const {

@@ -72,6 +72,10 @@ class UiPainter {
   void Chevron(Vector2 center, float radius, int direction, ImU32 color, bool bar = false) const;
   // A red dot with an exclamation mark.
   void Badge(Vector2 center, float radius) const;
+  // A ring of six paint dots of the colour wheel, `radius` from the centre: colouring.
+  void PaintDots(Vector2 center, float radius) const;
+  // The paint dots on a small white disc, a tag like the badge.
+  void PaintTag(Vector2 center, float radius) const;
   // Rays turning about `center`, for a flash behind a banner.
   void Burst(Vector2 center, float radius, float angleDegrees, ImU32 color) const;
   // A white ring outlined in ink: marks a point of the 3D scene.
