@@ -64,9 +64,9 @@ void FixedUpdate(Man& man, float deltaTime, Vector3 spot, const Velbo::PidSettin
   Vector3 pull(hold.kp * offset.x - hold.kd * velocity.x, 0, hold.kp * offset.z - hold.kd * velocity.z);
   body->AddForce(pull, ForceMode::Acceleration);
   HoldUpright(*body, hold);
-  // The head too: the walking controllers' head drives are made for a man leaning into his walk
-  // along the course and are too weak to hold a head up on its own, which then hangs on the neck's
-  // limit (and the default walker's turns it towards the course's +z, away from the camera).
+  // The head too: standing in place, the walking controllers' head drives are too weak to hold it
+  // up against its weight, so it hangs on the neck's limit, and the default walker aims it along
+  // the world's +z, away from the camera.
   auto* parts = dynamic_cast<ManTenParts*>(&man);
   if (parts && parts->head && parts->head->Body()) HoldUpright(*parts->head->Body(), hold);
 }

@@ -6,8 +6,8 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
-#include "engine/input/Screen.h"
 #include "engine/Mathf.h"
+#include "engine/input/Screen.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/ManPart.h"
@@ -28,7 +28,6 @@ constexpr float kRowSpacing = 78;
 // How the colour sphere is raised over a tall man's head: at most a metre, in steps of 2 cm.
 constexpr int kPickerLiftSteps = 50;
 constexpr float kPickerLiftStep = 0.02f;
-
 }  // namespace
 
 SettingsScene18::SettingsScene18() {
@@ -523,6 +522,7 @@ float SettingsScene18::LowestOnScreen(Vector3 center, float radius, const Camera
   }
   return bottom;
 }
+
 float SettingsScene18::EdgeAlpha(const Velbo::UiLayout::Rect& rect, float width) {
   float inside = std::min(rect.min.x, width - rect.max.x);
   float fade = rect.Size().x * 0.1f;
