@@ -54,6 +54,7 @@ class OfferScene21 : public OfferScene, public Velbo::HyperCasual::BuyButton::IR
   void ManualUpdate(float deltaTime, bool rewardedReady, PointerState& pointerState, SystemService& systemService,
                     SaveData& saveData, const LevelTable& levelTable, Camera& camera, OverlayScene& scene) override;
   void Draw(Velbo::UiPainter& painter) override;
+  void PrepareWidgets(bool rewardedReady, Camera&) override { buyButton.ManualUpdate(0, rewardedReady); }
   void AttachWidgets(PointerModule& module) override { buyButton.AttachTo(module); }
   void DetachWidgets(PointerModule& module) override { buyButton.DetachFrom(module); }
 

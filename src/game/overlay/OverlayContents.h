@@ -33,6 +33,9 @@ class OverlayContents : public Component {
   // The screen's widgets: drawn after each frame update, their buttons lent to the pointer module
   // for the showing so that their taps come before the full-screen receiver.
   virtual void Draw(Velbo::UiPainter& /*painter*/) {}
+  // Brings the widgets up to date without time passing (placed on their men, faced for the
+  // rewarded advertisement's state), for a frame drawn before the screen's first frame update.
+  virtual void PrepareWidgets(bool /*rewardedReady*/, Camera& /*camera*/) {}
   virtual void AttachWidgets(PointerModule& /*module*/) {}
   virtual void DetachWidgets(PointerModule& /*module*/) {}
 

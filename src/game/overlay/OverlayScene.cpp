@@ -125,8 +125,14 @@ void OverlayScene::ManualUpdate(float deltaTime, bool rewardedReady, Velbo::Hype
 }
 
 void OverlayScene::DrawContents() {
-  // Until their first update the screen's widgets have not been placed on its men.
-  if (!contents || !contentsUpdated || !Gui::IsInitialized()) return;
+  if (!contents || !Gui::IsInitialized()) return;
+  // A screen opened by a routine after this frame's update is drawn before its first update: its
+  // widgets are made ready for it, so that none of them (nor the money display, which the play
+  // screen showed in the same place) blinks out for that frame.
+  if (!contentsUpdated) {
+    if (!main || !camera) return;
+    contents->PrepareWidgets(main->systemService->RewardedReady(), *camera);
+  }
   Gui::SetFontScale(Velbo::UiLayout::FromScreen().Scale());
   Velbo::UiPainter painter = Velbo::UiPainter::ForFrame();
   contents->Draw(painter);

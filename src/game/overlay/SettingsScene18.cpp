@@ -563,12 +563,29 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
     heardLevelIndex = levelSelection.LevelIndex();
     PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
   }
+  for (Item& item : items)
+    if (item.man) item.man->ManualUpdate(deltaTime);
+  UpdateWidgets(deltaTime, rewardedReady, camera);
+  for (int j = 0; j < (int)items.size(); ++j) {
+    ColoringButton* button = items[j].coloringButton.get();
+    if (!button || !button->Clicked()) continue;
+    button->ResetClicked();
+    PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
+    OnClickColoring(j, saveData);
+  }
+  HandlePointers(pointerState, systemService, saveData, camera, scene);
+  if (coloringIndex >= 0)
+    UpdateColoring(deltaTime, pointerState, camera);
+  else
+    UpdateRowDrag(deltaTime, pointerState.AnyDown(), pointerState.NormalizedPointerDeltaSum().x, camera);
+}
+
+void SettingsScene18::UpdateWidgets(float deltaTime, bool rewardedReady, Camera& camera) {
   for (auto& row : buyableItems) row->ManualUpdate(deltaTime, rewardedReady);
   Velbo::UiLayout layout = Velbo::UiLayout::FromScreen();
   Vector2 origin = layout.Place({0, 0}, {0, 0});
   for (Item& item : items) {
     if (!item.man) continue;
-    item.man->ManualUpdate(deltaTime);
     if (item.button) item.button->ManualUpdate(deltaTime, rewardedReady);
     // The screen point is bottom-up; the widgets' reference units run down from the top-left.
     Vector3 s = camera.WorldToScreenPoint(item.man->GetNode()->Position() + buttonOffset);
@@ -586,18 +603,6 @@ void SettingsScene18::ManualUpdate(float deltaTime, bool rewardedReady, PointerS
       b.SetShown(item.coloringButtonAlpha > 0);
     }
   }
-  for (int j = 0; j < (int)items.size(); ++j) {
-    ColoringButton* button = items[j].coloringButton.get();
-    if (!button || !button->Clicked()) continue;
-    button->ResetClicked();
-    PlaySe(systemService, "決定ボタンを押す7", kSeVolume);
-    OnClickColoring(j, saveData);
-  }
-  HandlePointers(pointerState, systemService, saveData, camera, scene);
-  if (coloringIndex >= 0)
-    UpdateColoring(deltaTime, pointerState, camera);
-  else
-    UpdateRowDrag(deltaTime, pointerState.AnyDown(), pointerState.NormalizedPointerDeltaSum().x, camera);
 }
 
 void SettingsScene18::Draw(Velbo::UiPainter& painter) {

@@ -88,6 +88,7 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   void ManualUpdate(float deltaTime, bool rewardedReady, PointerState& pointerState, SystemService& systemService,
                     SaveData& saveData, const LevelTable& levelTable, Camera& camera, OverlayScene& scene) override;
   void Draw(Velbo::UiPainter& painter) override;
+  void PrepareWidgets(bool rewardedReady, Camera& camera) override { UpdateWidgets(0, rewardedReady, camera); }
   void AttachWidgets(PointerModule& module) override;
   void DetachWidgets(PointerModule& module) override;
 
@@ -133,6 +134,8 @@ class SettingsScene18 : public SettingsScene, public Velbo::HyperCasual::BuyButt
   Co CoWatchRewarded(BuyButton& button, SystemService& systemService, bool& received);
   // The man buttons' next prices, and whether the money left still covers the item rows'.
   void RefreshManButtons(SaveData& saveData, const LevelTable& levelTable);
+  // The item rows' and the men's buttons: their frame update and their places on the men.
+  void UpdateWidgets(float deltaTime, bool rewardedReady, Camera& camera);
   void HandlePointers(PointerState& pointerState, SystemService& systemService, SaveData& saveData, Camera& camera,
                       OverlayScene& scene);
   void TrySelectMan(ManPart& part, Man& man, SaveData& saveData, SystemService& systemService, Vector3 hitPoint);
