@@ -5,14 +5,19 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/Node.h"
 #include "engine/PhysicsTrajectory.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/ConvexMeshCollider.h"
 #include "engine/physics/HullShape.h"
+#include "engine/physics/ICollisionReceiver.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/TriangleMeshCollider.h"
 #include "support/engine/physics/TestCourse.h"
 
 namespace {
@@ -53,6 +58,30 @@ std::vector<float> Throw(bool bulletsOwn) {
   bodies[2]->AddForce({2, 0, -1}, ForceMode::Impulse);
   return PhysicsTrajectory::Record(*scene, bodies, 200);
 }
+
+// The static collider a body last touched.
+struct LastContact : Component, ICollisionReceiver {
+  Collider* other = nullptr;
+  void OnCollisionStay(const Collision& c) override { other = c.collider; }
+};
+
+// A square of side 2 whose fine mesh sinks to a funnel 0.3 deep at its centre vertex; the coarse
+// surface is the two triangles over its flat corners.
+TriangleMeshCollider* Funnel(Node* root) {
+  auto* mesh = root->AddChild("Funnel")->AddComponent<TriangleMeshCollider>();
+  std::vector<Vector3> p;
+  for (int z = -1; z <= 1; ++z)
+    for (int x = -1; x <= 1; ++x) p.push_back({(float)x, x == 0 && z == 0 ? -0.3f : 0.0f, (float)z});
+  std::vector<int> fine;
+  for (int z = 0; z < 2; ++z)
+    for (int x = 0; x < 2; ++x) {
+      int a = z * 3 + x, c = a + 3;
+      fine.insert(fine.end(), {a, c, a + 1, c, c + 1, a + 1});
+    }
+  mesh->SetMesh(p, fine);
+  mesh->SetCoarseSurface({0, 6, 2, 6, 8, 2});
+  return mesh;
+}
 }  // namespace
 
 // Leaving out the triangles out of a hull's reach must not change a single contact: the bodies
@@ -63,4 +92,44 @@ TEST(PhysicsHullCourseAlgorithmTest, HullsOnACourseMoveBitIdenticallyToBulletsOw
   EXPECT_EQ(PhysicsTrajectory::Differing(ours, bullets), 0);
   // The hulls came to lie on the course rather than falling through it.
   for (size_t b = 0; b < 4; ++b) EXPECT_GT(PhysicsTrajectory::LastY(ours, 4, b), -0.5f) << b;
+}
+
+// A hull that asks for the coarse surface rests on it, and its contacts still name the mesh's
+// collider; other hulls and ray casts meet the fine mesh.
+TEST(PhysicsHullCourseAlgorithmTest, AHullThatAsksForTheCoarseSurfaceRestsOnItAndOnlyIt) {
+  for (bool coarse : {false, true}) {
+    Node root{"World"};
+    PhysicsScene* scene = root.AddComponent<PhysicsScene>();
+    TriangleMeshCollider* funnel = Funnel(&root);
+    Node* n = root.AddChild("Box");
+    n->localPosition = {0, 0.8f, 0};
+    n->AddComponent<RigidBody>();
+    auto* hull = n->AddComponent<ConvexMeshCollider>();
+    hull->usesCoarseSurface = coarse;
+    hull->SetPoints(Prism(4, {0.3f, 0.2f, 0.3f}));
+    auto* contact = n->AddComponent<LastContact>();
+    for (int i = 0; i < 100; ++i) scene->Step(0.02f);
+    // The box's bottom lies 0.1 below its centre; the margins add a few hundredths. In the
+    // funnel it sinks below the flat rim.
+    if (coarse)
+      EXPECT_NEAR(n->Position().y, 0.1f, 0.06f);
+    else
+      EXPECT_LT(n->Position().y, 0.0f);
+    EXPECT_EQ(contact->other, funnel) << coarse;
+    RaycastHit hit;
+    ASSERT_TRUE(scene->Raycast({0.6f, 2, 0}, Vector3::down(), hit)) << coarse;
+    EXPECT_EQ(hit.collider, funnel);
+    EXPECT_NEAR(hit.point.y, -0.12f, 0.01f) << coarse;
+  }
+}
+
+TEST(PhysicsHullCourseAlgorithmTest, ACoarseSurfaceMustIndexTheMeshAndGoesWithANewMesh) {
+  Node root{"World"};
+  root.AddComponent<PhysicsScene>();
+  TriangleMeshCollider* funnel = Funnel(&root);
+  EXPECT_THROW(funnel->SetCoarseSurface({0, 1}), std::invalid_argument);
+  EXPECT_THROW(funnel->SetCoarseSurface({0, 1, 9}), std::invalid_argument);
+  EXPECT_EQ(funnel->CoarseIndices().size(), 6u);
+  funnel->SetMesh(funnel->Positions(), funnel->Indices());
+  EXPECT_TRUE(funnel->CoarseIndices().empty());
 }

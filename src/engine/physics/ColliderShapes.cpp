@@ -122,7 +122,9 @@ void ConvexMeshCollider::SetPoints(std::vector<Vector3> value) {
 void ConvexMeshCollider::SetMesh(const Mesh& mesh) { SetPoints(mesh.Vertices()); }
 std::unique_ptr<btCollisionShape> ConvexMeshCollider::BuildShape(const Matrix4x4& m, ShapePose& pose) const {
   pose = ShapePose{};
-  return HullOf(points, m);
+  std::unique_ptr<btCollisionShape> hull = HullOf(points, m);
+  if (hull) static_cast<HullShape*>(hull.get())->meetsCoarseSurface = usesCoarseSurface;
+  return hull;
 }
 float ConvexMeshCollider::ApproximateVolume(const Matrix4x4& m) const { return HullVolume(points, m); }
 
@@ -148,14 +150,26 @@ void ReusableHull::Fill(const std::vector<Vector3>& points, const Matrix4x4& m, 
 TriangleMeshCollider::TriangleMeshCollider() = default;
 TriangleMeshCollider::~TriangleMeshCollider() = default;
 
+namespace {
+void CheckTriangles(const char* what, const std::vector<int>& indices, size_t positionCount) {
+  if (indices.size() % 3 != 0)
+    throw std::invalid_argument(std::string("TriangleMeshCollider::") + what + ": index count is not a multiple of 3");
+  for (int i : indices)
+    if (i < 0 || i >= (int)positionCount)
+      throw std::invalid_argument(std::string("TriangleMeshCollider::") + what + ": index out of range");
+}
+}  // namespace
+
 void TriangleMeshCollider::SetMesh(std::vector<Vector3> newPositions, std::vector<int> newIndices) {
-  if (newIndices.size() % 3 != 0)
-    throw std::invalid_argument("TriangleMeshCollider::SetMesh: index count is not a multiple of 3");
-  for (int i : newIndices)
-    if (i < 0 || i >= (int)newPositions.size())
-      throw std::invalid_argument("TriangleMeshCollider::SetMesh: index out of range");
+  CheckTriangles("SetMesh", newIndices, newPositions.size());
   positions = std::move(newPositions);
   indices = std::move(newIndices);
+  coarseIndices.clear();
+  MarkChanged();
+}
+void TriangleMeshCollider::SetCoarseSurface(std::vector<int> newIndices) {
+  CheckTriangles("SetCoarseSurface", newIndices, positions.size());
+  coarseIndices = std::move(newIndices);
   MarkChanged();
 }
 void TriangleMeshCollider::SetMesh(const Mesh& mesh) {
@@ -180,8 +194,19 @@ std::unique_ptr<btCollisionShape> TriangleMeshCollider::BuildShape(const Matrix4
     bakedVertices[i * 3 + 1] = p.y;
     bakedVertices[i * 3 + 2] = p.z;
   }
-  meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-      (int)(indices.size() / 3), const_cast<int*>(indices.data()), (int)(3 * sizeof(int)), (int)positions.size(),
-      bakedVertices.data(), (int)(3 * sizeof(float)));
-  return std::make_unique<btBvhTriangleMeshShape>(meshInterface.get(), true, true);
+  auto over = [&](const std::vector<int>& triangles) {
+    return std::make_unique<btTriangleIndexVertexArray>(
+        (int)(triangles.size() / 3), const_cast<int*>(triangles.data()), (int)(3 * sizeof(int)), (int)positions.size(),
+        bakedVertices.data(), (int)(3 * sizeof(float)));
+  };
+  meshInterface = over(indices);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(meshInterface.get(), true, true);
+  coarseShape.reset();
+  coarseInterface.reset();
+  if (!coarseIndices.empty()) {
+    coarseInterface = over(coarseIndices);
+    coarseShape = std::make_unique<btBvhTriangleMeshShape>(coarseInterface.get(), true, true);
+    shape->setUserPointer(coarseShape.get());
+  }
+  return shape;
 }

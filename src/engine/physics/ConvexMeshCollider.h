@@ -18,6 +18,10 @@ class ConvexMeshCollider : public Collider {
   }
   // Hull points in node space. Set them with SetPoints or SetMesh so that the world sees the change.
   std::vector<Vector3> points;
+  // Meets static triangle meshes through their coarse surface where they have one
+  // (TriangleMeshCollider::SetCoarseSurface): for loose props, whose every contact with a fine
+  // course would cost many triangle tests. Takes effect when the shape is next built.
+  bool usesCoarseSurface = false;
 
   void SetPoints(std::vector<Vector3> value);
   // The hull of the mesh's vertex positions.

@@ -76,6 +76,10 @@ void HullCourseAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   const btCollisionObjectWrapper* meshWrap = swapped ? body0 : body1;
   const auto* mesh = static_cast<const btConcaveShape*>(meshWrap->getCollisionShape());
   const auto* hull = static_cast<const btConvexHullShape*>(hullWrap->getCollisionShape());
+  // A hull that asks for it meets the mesh's coarse surface, when the mesh carries one.
+  if (hull->getShapeType() == HullShape::kShapeType && static_cast<const HullShape*>(hull)->meetsCoarseSurface &&
+      mesh->getUserPointer())
+    mesh = static_cast<const btConcaveShape*>(mesh->getUserPointer());
   btScalar triangleMargin = mesh->getMargin();
 
   // The same set-up as Bullet's convex-concave algorithm.

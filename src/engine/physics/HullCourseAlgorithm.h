@@ -5,7 +5,8 @@
 // on a fine course a resting sphere's box holds a few dozen triangles of which two or three are
 // near it. A triangle farther from the hull's bounding sphere than the margins and the contact
 // threshold can give no contact point, so leaving it out changes no result; every other triangle
-// goes through Bullet's own per-triangle code as before, in the same order.
+// goes through Bullet's own per-triangle code as before, in the same order. A hull that asks for
+// it meets the mesh's coarse surface instead (TriangleMeshCollider::SetCoarseSurface).
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>

@@ -31,6 +31,10 @@ class HullShape : public btConvexHullShape {
   // Bullet's own support with margin calls this one.
   btVector3 localGetSupportingVertexWithoutMargin(const btVector3& direction) const override;
 
+  // Meets a triangle mesh through its coarse surface, when the mesh has one (the hull-course
+  // algorithm reads this).
+  bool meetsCoarseSurface = false;
+
  private:
   // Per block of four points 12 floats: four x, four y, four z. Padded to a whole number of
   // eight points with copies of the first point, which never win over it, since a later point

@@ -31,7 +31,11 @@ void DynamicObstacle::ApplyMesh() {
   meshRenderer->SetMesh(dynamicMesh);
   if (!materialsCopy.empty() && dynamicMesh->SubMeshCount() == (int)materialsCopy.size())
     meshRenderer->SetSharedMaterials(materialsCopy);
-  if (collider) collider->SetMesh(*dynamicMesh);
+  if (!collider) return;
+  // A loose sphere or piece rolls on the course's coarse surface: nobody watches its contact
+  // with the road as closely as a man's, and the fine mesh costs many triangle tests per contact.
+  collider->usesCoarseSurface = true;
+  collider->SetMesh(*dynamicMesh);
 }
 
 void DynamicObstacle::ManualUpdate(float /*deltaTime*/, const Node* cameraTransform) {

@@ -172,6 +172,8 @@ void RouteTerrain::UpdateMesh() {
   std::vector<Vector3> vertices;
   std::vector<Vector2> uvs;
   std::vector<int> triangles;
+  std::vector<float> rowTimes;
+  std::vector<bool> quadsBefore;
   const int g = xMeshGridCount;
   const float end = routeSpline.EndTime();
   float v = 0;
@@ -179,7 +181,9 @@ void RouteTerrain::UpdateMesh() {
   for (float s = 0; s < end; ++row) {
     float step = AddRow(vertices, uvs, routeSpline.Evaluate(s), PoseAt(s), s, v);
     v += step * uvScale;
-    if (row > 0 && gapSpline.Evaluate(s) > 0 && g > 0) AddQuads(triangles, row);
+    rowTimes.push_back(s);
+    quadsBefore.push_back(row > 0 && gapSpline.Evaluate(s) > 0 && g > 0);
+    if (quadsBefore.back()) AddQuads(triangles, row);
     // A zero or negative spacing would never reach the end of the course.
     if (!(step > 0)) throw std::runtime_error("RouteTerrain: tangentGridSize must be positive");
     s += step;
@@ -200,7 +204,37 @@ void RouteTerrain::UpdateMesh() {
     }
     UpdateLeadIn();
   }
-  if (collider) collider->SetMesh(*mesh);
+  if (collider) {
+    collider->SetMesh(*mesh);
+    collider->SetCoarseSurface(CoarseTriangles(rowTimes, quadsBefore));
+  }
+}
+
+std::vector<int> RouteTerrain::CoarseTriangles(const std::vector<float>& rowTimes,
+                                               const std::vector<bool>& quadsBefore) const {
+  const int g = xMeshGridCount, rows = (int)rowTimes.size();
+  std::vector<int> columns;
+  for (int j = 0; j < g; j += kCoarseColumnStep) columns.push_back(j);
+  columns.push_back(g);
+  // A row is kept when the next one would make the coarse cell too long, where the road breaks
+  // off or resumes (so that a coarse cell is all road or all gap), and at both ends.
+  std::vector<int> kept{0};
+  for (int r = 1; r < rows; ++r) {
+    bool last = r + 1 == rows;
+    if (last || quadsBefore[r] != quadsBefore[r + 1] || rowTimes[r + 1] - rowTimes[kept.back()] > kCoarseRowLength)
+      kept.push_back(r);
+  }
+  std::vector<int> triangles;
+  for (size_t k = 1; k < kept.size(); ++k) {
+    if (!quadsBefore[kept[k]]) continue;
+    int prev = kept[k - 1] * (g + 1), cur = kept[k] * (g + 1);
+    // The same two triangles per cell, turned the same way, as the fine grid's.
+    for (size_t c = 1; c < columns.size(); ++c) {
+      int a = prev + columns[c - 1], a1 = prev + columns[c], cc = cur + columns[c - 1], cc1 = cur + columns[c];
+      triangles.insert(triangles.end(), {a, cc, a1, cc, cc1, a1});
+    }
+  }
+  return triangles;
 }
 
 void RouteTerrain::UpdateLeadIn() {

@@ -81,6 +81,11 @@ class RouteTerrain : public Component, public ITerrain {
   void MakeSplines(bool zFlipped);
   void UpdateMesh();
 
+  // The coarse surface's grid: columns of the mesh taken, and the longest cell along the road
+  // (rows farther apart than this are all taken).
+  static constexpr int kCoarseColumnStep = 4;
+  static constexpr float kCoarseRowLength = 2.3f;
+
   // Length of the drawn-only road behind the start.
   static constexpr float kLeadInLength = 30;
   // The drawn-only road behind the start (null before the course is built or without a renderer).
@@ -94,6 +99,11 @@ class RouteTerrain : public Component, public ITerrain {
                float v) const;
   // The two triangles per grid cell between row - 1 and row.
   void AddQuads(std::vector<int>& triangles, int row) const;
+  // The collider's coarse surface, which loose obstacles meet instead of the drawn mesh: every
+  // kCoarseColumnStep-th column of the grid and rows at most kCoarseRowLength apart, through the
+  // mesh's own vertices and with its gaps, from the rows' curve times and whether each row has
+  // quads towards the one before.
+  std::vector<int> CoarseTriangles(const std::vector<float>& rowTimes, const std::vector<bool>& quadsBefore) const;
   Quaternion PoseAt(float s) const;
   void UpdateLeadIn();
 

@@ -59,6 +59,8 @@ TEST_F(DynamicObstacleTest, ABladeCutsASphereAlongItsEdgeIntoTwoCappedBodies) {
     massSum += o->body->Mass();
     ASSERT_EQ(o->meshRenderer->GetMesh()->SubMeshCount(), 2);
     EXPECT_EQ(o->meshRenderer->SharedMaterials().back()->name, "ObstacleCut");
+    // Both pieces roll on the course's coarse surface, as the whole sphere did.
+    EXPECT_TRUE(o->collider->usesCoarseSurface);
   }
   EXPECT_NEAR(volumeSum, volume, volume * 0.01f);
   EXPECT_NEAR(massSum, mass, 1e-4f);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/Node.h"
+#include "engine/physics/TriangleMeshCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/terrain/RouteTerrain.h"
 #include "game/terrain/RouteTerrainPoint.h"
@@ -62,6 +66,39 @@ TEST(RouteTerrain, GapLeavesStripsOutUntilTheNextPoint) {
   c.terrain->ManualStart(false);
   // Rows at 0..11; strips end at rows 1..11; those ending at rows 4..7 are missing.
   EXPECT_EQ(c.TriangleCount(), (11 - 4) * 2 * 2);
+}
+
+// The coarse surface loose obstacles roll on: the mesh's own vertices, every fourth column with
+// both edges, cells at most 2.3 long, and road exactly where the drawn road is (here rows 0.5
+// apart from 0 to 11.5, the strips ending at rows 8 to 15 missing for the gap).
+TEST(RouteTerrain, TheCoarseSurfaceTakesTheMeshsOwnVerticesAndKeepsItsGaps) {
+  Course c({{0, 0, 0}, {0, 0, 4}, {0, 0, 8}, {0, 0, 12}});
+  c.points[1]->isGap = true;
+  for (auto* p : c.points) p->tangentGridSize = 0.5f;
+  c.terrain->xMeshGridCount = 8;
+  c.terrain->collider = c.terrain->GetNode()->AddComponent<TriangleMeshCollider>();
+  c.terrain->ManualStart(false);
+  const std::vector<int>& coarse = c.terrain->collider->CoarseIndices();
+  const int columns = 9;
+  // A triangle's strip as (first row, last row).
+  auto strip = [&](const std::vector<int>& indices, size_t t) {
+    auto [lo, hi] = std::minmax({indices[t] / columns, indices[t + 1] / columns, indices[t + 2] / columns});
+    return std::make_pair(lo, hi);
+  };
+  std::set<int> road;
+  const std::vector<int>& fine = c.terrain->collider->Indices();
+  for (size_t t = 0; t < fine.size(); t += 3) road.insert(strip(fine, t).second);
+  std::set<std::pair<int, int>> strips;
+  for (size_t t = 0; t < coarse.size(); t += 3) {
+    for (size_t k = t; k < t + 3; ++k) EXPECT_EQ(coarse[k] % columns % 4, 0) << coarse[k];
+    strips.insert(strip(coarse, t));
+  }
+  EXPECT_EQ(coarse.size(), strips.size() * 2 * 2 * 3);
+  EXPECT_EQ(strips, (std::set<std::pair<int, int>>{{0, 4}, {4, 7}, {15, 19}, {19, 23}}));
+  std::set<int> covered;
+  for (auto [lo, hi] : strips)
+    for (int r = lo + 1; r <= hi; ++r) covered.insert(r);
+  EXPECT_EQ(covered, road);
 }
 
 TEST(RouteTerrain, InactivePointsAreIgnoredAndFlipMirrorsZ) {
