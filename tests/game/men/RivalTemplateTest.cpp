@@ -89,6 +89,8 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   LevelRunner runner(app, o);
   ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
   runner.autopilot.emplace();
+  // He walks on in his lane beside the rival instead of stepping round him.
+  runner.autopilot->rivalClearance = 0;
   runner.RunUntilEnd(0.1);
   Level* level = runner.GetLevel();
   ASSERT_NE(level->GetEnemy(), nullptr);
