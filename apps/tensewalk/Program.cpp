@@ -173,6 +173,8 @@ bool Program::SetUp() {
       runOptions.manName = options.man;
     }
     if (options.enemyVersion) runOptions.UseEnemyVersion(*options.enemyVersion);
+    // Seeded, so that the same options give the same run, the rival's drop points included.
+    runOptions.randomSeed = (uint32_t)options.seed.value_or(0);
     // Installed first, so that the runner leaves the input polling to the hook below.
     app->hooks.pollInput = [] { return true; };
     runner = std::make_unique<LevelRunner>(*app, runOptions);

@@ -1,10 +1,13 @@
 #include "game/Autopilot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/Enemy.h"
 #include "game/Level.h"
 #include "game/Player.h"
 #include "game/hazards/BladeMotion.h"
@@ -13,7 +16,95 @@
 namespace {
 // Half the depth of the man along the road.
 constexpr float kBodyHalfDepth = 0.35f;
+// The man's body as the pace foresees it: a vertical segment from the feet to the head, given
+// from his centre, and the radius round it, with some room to spare.
+constexpr float kFeetBelowCentre = 0.9f;
+constexpr float kHeadAboveCentre = 0.55f;
+constexpr float kBodyRadius = 0.3f;
+// Along the road his swinging legs and arms reach this far before and behind his centre.
+constexpr float kStrideReach[] = {-0.3f, 0.0f, 0.3f, 0.5f};
+// Steps of the foresight, and the drags tried, the plain one first, then ever further from it.
+constexpr float kForesightStep = 0.05f;
+constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, 0.75f};
+// Walking speeds the foresight assumes at the plain pace, whatever was measured on a slope or in
+// a stumble.
+constexpr float kMinPlainSpeed = 1.4f;
+constexpr float kMaxPlainSpeed = 2.5f;
+
+// Distance from p to a box given by its centre, rotation and half extents.
+float BoxDistance(Vector3 p, Vector3 centre, Quaternion rotation, Vector3 half) {
+  Vector3 local = Quaternion::Inverse(rotation) * (p - centre);
+  Vector3 out{std::max(0.0f, std::fabs(local.x) - half.x), std::max(0.0f, std::fabs(local.y) - half.y),
+              std::max(0.0f, std::fabs(local.z) - half.z)};
+  return out.Magnitude();
+}
 }  // namespace
+
+float Autopilot::FirstBladeContact(const Level& level, Vector3 position, Vector3 forward, float speed,
+                                   float seconds) const {
+  float first = -1;
+  for (const BladeMotion* b : level.Hazards().BladeMotions()) {
+    if (b->mode == BladeMotion::Mode::Spin) continue;
+    const Node* node = b->GetNode();
+    float along = Vector3::Dot(node->Position() - position, forward);
+    // Only a blade he has not yet passed and can reach in time.
+    if (along < -1.0f || along > speed * seconds + 1.0f) continue;
+    const Node* parent = node->Parent();
+    Vector3 parentPosition = parent ? parent->Position() : Vector3::zero();
+    Quaternion parentRotation = parent ? parent->Rotation() : Quaternion::identity();
+    for (int i = 0; i < node->ChildCount(); ++i) {
+      const Node* edge = node->Child(i);
+      const BoxCollider* box = edge->GetComponent<BoxCollider>();
+      if (!box) continue;
+      Vector3 half = box->size * 0.5f;
+      for (float t = 0; t <= seconds && (first < 0 || t < first); t += kForesightStep) {
+        Vector3 localPosition;
+        Quaternion localRotation;
+        b->LocalPoseAt(t, localPosition, localRotation);
+        Quaternion rotation = parentRotation * localRotation;
+        Vector3 centre = parentPosition + parentRotation * localPosition +
+                         rotation * (edge->localPosition + edge->localRotation * box->center);
+        Quaternion boxRotation = rotation * edge->localRotation;
+        Vector3 man = position + forward * (speed * t);
+        for (float a : kStrideReach) {
+          for (float h = -kFeetBelowCentre; h <= kHeadAboveCentre + 1e-3f && first != t;
+               h += (kFeetBelowCentre + kHeadAboveCentre) / 5) {
+            if (BoxDistance(man + forward * a + Vector3::up() * h, centre, boxRotation, half) < kBodyRadius) first = t;
+          }
+        }
+      }
+    }
+  }
+  return first;
+}
+
+float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
+  Vector3 forward = level.RoadPose() * Vector3::forward();
+  // The speed he would walk at with no drag, from the speed he walks at with the last one.
+  float plain = std::clamp(speed / std::max(0.2f, 1 + paceGainPerDrag * drag.y), kMinPlainSpeed, kMaxPlainSpeed);
+  auto contact = [&](float u) {
+    return FirstBladeContact(level, position, forward, plain * (1 + paceGainPerDrag * u), paceLookahead);
+  };
+  // A pace is kept while it stays clear, and for a while even when it does not: his stride needs
+  // time to follow a new lean, and a pace changed every frame stumbles him.
+  float kept = contact(pace);
+  if (kept < 0 && pace == forwardDrag) return pace;
+  if (paceHeld < paceHoldSeconds && (kept < 0 || kept > paceHoldSeconds)) return pace;
+  float best = pace, latest = kept;
+  for (float d : kPaceDrags) {
+    float u = forwardDrag + d;
+    float c = u == pace ? kept : contact(u);
+    if (c < 0) {
+      best = u;
+      break;
+    }
+    // Met whatever he does: the drag that meets the bar latest leaves the most time to do better.
+    if (latest >= 0 && c > latest) latest = c, best = u;
+  }
+  if (best != pace) paceHeld = 0;
+  pace = best;
+  return pace;
+}
 
 float Autopilot::Lane(const Level& level, Vector3 position, float currentOffset) const {
   Vector3 forward = level.RoadPose() * Vector3::forward();
@@ -33,6 +124,22 @@ float Autopilot::Lane(const Level& level, Vector3 position, float currentOffset)
     return std::clamp(hubOffset + side * (reach + laneMargin), -edge, edge);
   }
   return 0;
+}
+
+float Autopilot::RivalLane(const Level& level, Vector3 position, float currentOffset, float lane) const {
+  const Enemy* rival = level.GetEnemy();
+  if (!rival || !rival->Alive()) return lane;
+  Vector3 a = rival->CenterPosition() - position;
+  float along = Vector3::Dot(a, level.RoadPose() * Vector3::forward());
+  float rivalOffset = currentOffset + Vector3::Dot(a, level.RoadPose() * Vector3::right());
+  if (along < -rivalBehind || along > rivalAhead || std::fabs(rivalOffset - lane) >= rivalClearance) return lane;
+  float side = currentOffset >= rivalOffset ? 1.0f : -1.0f;
+  float edge = std::max(0.0f, level.RoadWidth() / 2 - laneEdgeMargin);
+  float clear = std::clamp(rivalOffset + side * rivalClearance, -edge, edge);
+  // Against the road's edge there is no room on his side: the other side then.
+  if (std::fabs(clear - rivalOffset) < rivalClearance * 0.5f)
+    clear = std::clamp(rivalOffset - side * rivalClearance, -edge, edge);
+  return clear;
 }
 
 void Autopilot::Release() {
@@ -76,6 +183,9 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     watchedParameter = level ? level->RoadParameter() : 0;
     stallTimer = 0;
     liftTimer = 0;
+    alongSpeed = 0;
+    pace = forwardDrag;
+    paceHeld = 0;
     return;
   }
   // The level found both when it started; searching its tree every frame cost more than steering.
@@ -111,9 +221,14 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     return;
   }
   Vector3 right = level->RoadPose() * Vector3::right();
+  // Smoothed, so that the stride's surges do not swing the pace's foresight.
+  float speedNow = Vector3::Dot(player->CenterVelocity(), level->RoadPose() * Vector3::forward());
+  alongSpeed += (speedNow - alongSpeed) * std::min(1.0f, deltaTime * 2);
   offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
   float lane = Lane(*level, p, offset);
+  // A spinning blade's lane comes first: the rival is stepped round only on the open road.
+  if (lane == 0) lane = RivalLane(*level, p, offset, lane);
   float side = std::clamp(-steerGain * (offset - lane) - steerDamping * sideSpeed, -maxSteer, maxSteer);
   float shorter = (float)std::max(1, std::min(screenWidth, screenHeight));
 
@@ -125,7 +240,10 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     down = true;
     return;
   }
-  drag = {side, forwardDrag};
+  float up = forwardDrag;
+  paceHeld += deltaTime;
+  if (timeBladesBesideRival && level->GetEnemy()) up = Pace(*level, p, alongSpeed);
+  drag = {side, up};
   lastPixels = pressPixels + drag * shorter;
   Input::InjectPointer(pointerId, true, lastPixels);
 }

@@ -27,6 +27,24 @@ class Autopilot {
   float laneLookahead = 14.0f;
   float laneMargin = 0.5f;
   float laneEdgeMargin = 0.6f;
+  // A rival within `rivalAhead` ahead or `rivalBehind` behind along the road and nearer than
+  // `rivalClearance` sideways is stepped round: he steers to a lane that far to the rival's other
+  // side (the side he is on), so that they do not bump each other off their strides. Without a
+  // rival it never acts.
+  float rivalAhead = 4.0f;
+  float rivalBehind = 1.0f;
+  float rivalClearance = 2.0f;
+  // Beside a rival the blades that swing or slide across the road are timed: each update he
+  // foresees, for a few forward drags, whether his body walking on at the matching pace would meet
+  // a blade's bar in the next `paceLookahead` seconds, and takes the drag nearest to the plain one
+  // that meets none (or, when all do, the one that meets it latest), holding a new drag for
+  // `paceHoldSeconds`. Without a rival he walks at the plain pace, which the campaign is tuned to.
+  bool timeBladesBesideRival = true;
+  float paceLookahead = 5.0f;
+  // Walking speed gained per unit of upward drag, as a share of the plain speed.
+  float paceGainPerDrag = 0.3f;
+  // Seconds a new pace is held before another may take its place.
+  float paceHoldSeconds = 0.75f;
   // A man who has not got `stallDistance` further along the road in `stallSeconds` is stuck
   // standing: the finger is lifted for `liftSeconds` and pressed again, which starts his gait afresh.
   float stallDistance = 0.3f;
@@ -77,6 +95,11 @@ class Autopilot {
   float offset = 0;
   // Course parameter the stall watch measures from, the time since, and the time left lifted.
   float watchedParameter = 0;
+  // Along-road speed, smoothed over the last half second or so.
+  float alongSpeed = 0;
+  // The upward drag the pace chose, and the seconds since it did.
+  float pace = 0;
+  float paceHeld = 0;
   float stallTimer = 0;
   float liftTimer = 0;
   // Time a screen has been shown since the last tap.
@@ -85,4 +108,12 @@ class Autopilot {
   void Lift(float seconds);
   // The sideways offset from the centre line to walk at, round a spinning blade ahead (0 without one).
   float Lane(const Level& level, Vector3 position, float currentOffset) const;
+  // The upward drag that takes him past the timed blades ahead untouched (the plain drag when none
+  // is near or none helps).
+  float Pace(const Level& level, Vector3 position, float alongSpeed);
+  // Seconds until a man walking on along `forward` at `speed` first meets a timed blade's bar
+  // within `seconds`, or a negative value when he meets none.
+  float FirstBladeContact(const Level& level, Vector3 position, Vector3 forward, float speed, float seconds) const;
+  // The lane clear of a rival beside or just ahead, or `lane` when none is near.
+  float RivalLane(const Level& level, Vector3 position, float currentOffset, float lane) const;
 };

@@ -38,8 +38,8 @@ class LevelRunner : public Application::Root {
     std::shared_ptr<const Template> enemyPrefab;
     std::string enemyManName;
     float enemySpeedControlFactor = 0.5f;
-    // Seed of every loaded level's random draws (where a rival drops in); none leaves each level
-    // its own system seed.
+    // Seed of the loaded levels' random draws (where a rival drops in, LevelSession::randomSeed);
+    // none leaves each level its own system seed.
     std::optional<uint32_t> randomSeed;
     Velbo::ISoundManager* soundManager = nullptr;
     int screenWidth = 540;

@@ -54,7 +54,7 @@ bool LevelSession::StartPlaced(Level& placed, const Level::StartOptions& options
 bool LevelSession::StartLevel(Level& started, const Level::StartOptions& options) {
   level = &started;
   endCounted = false;
-  if (randomSeed) level->SeedRandom(*randomSeed);
+  if (randomSeed) level->SeedRandom(*randomSeed + (uint32_t)counts.levelsStarted * 0x9e3779b9u);
   bool ok = true;
   try {
     level->ManualStart(options);

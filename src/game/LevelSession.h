@@ -86,7 +86,10 @@ class LevelSession {
 
   // Fed the player's speed every step (the play screen's speed meter); optional.
   std::function<void(float deltaTime, float playerSpeed)> speedMeter;
-  // Seed of every started level's random draws; none leaves each level its own system seed.
+  // Seed of the started levels' random draws (where a rival drops in): the first level gets it as
+  // it is, each later one (a retry too) a seed drawn from it and the levels started before, so a
+  // retry differs from the try before it and a whole run is the same every time. None leaves each
+  // level its own system seed.
   std::optional<uint32_t> randomSeed;
 
   Level* GetLevel() const { return level; }

@@ -183,6 +183,34 @@ TEST(Campaign, AutopilotWalksRoundASpinningBlade) {
   EXPECT_GT(nearest, 0.75f * reach);
 }
 
+// Beside a rival the autopilot times the pendulum: on the level whose first pendulum cuts the
+// plain walk down at the first try, he changes his pace before it and walks on past it; without the
+// rival he walks the plain pace into it, as the campaign's tuning expects.
+TEST(Campaign, BesideARivalTheAutopilotTimesThePendulum) {
+  for (bool rival : {false, true}) {
+    Application app;
+    LevelRunner::Options o;
+    if (rival) o.UseEnemyVersion(11);
+    o.randomSeed = 0;
+    LevelRunner runner(app, o);
+    ASSERT_TRUE(runner.Load(LevelPath(29)));
+    runner.autopilot.emplace();
+    Level* level = runner.GetLevel();
+    const BladeMotion* pendulum = level->Hazards().BladeMotions().at(0);
+    ASSERT_EQ(pendulum->mode, BladeMotion::Mode::Sweep);
+    float paced = 0, passed = -1e9f;
+    for (int frame = 0; frame < 60 * 20 && passed < 1.5f && !level->End(); ++frame) {
+      app.RunFrame();
+      paced = std::max(paced, std::fabs(runner.autopilot->Drag().y));
+      passed = Vector3::Dot(level->GetPlayer()->CenterPosition() - pendulum->GetNode()->Position(),
+                            level->RoadPose() * Vector3::forward());
+    }
+    EXPECT_EQ(level->GetPlayer()->Alive(), rival) << rival;
+    EXPECT_EQ(paced > 0, rival) << rival;
+    EXPECT_EQ(passed >= 1.5f, rival) << rival;
+  }
+}
+
 // Rain that comes down onto a blade is cut in play: on a middle level and on the last, spheres
 // falling into a pendulum's swing are sliced into capped pieces soon after the rain starts, and the
 // pieces join the rain's obstacles.

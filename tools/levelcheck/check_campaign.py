@@ -13,8 +13,10 @@ hazards.
 --held plays every level once more with a plain held finger (one press at 0.5 s, never released,
 no drag) and fails when that clears more than half of the levels from index 10 on, or any of the
 last 10: the hazards, not holding, must decide. --rivals plays every level with the rival variants
-11 and 12 and fails when the rival is missing from a level that should have him (from level index
-4 on with 11, from 1 on with 12) or walks in one before that.
+11 and 12 (the rival's drop points seeded, so that the same build gives the same table) and fails
+when the rival is missing from a level that should have him (from level index 4 on with 11, from 1
+on with 12) or walks in one before that; it also counts the levels the autopilot did not clear
+beside him within the time.
 
     tools/levelcheck/check_campaign.py build/release/apps/tensewalk/tensewalk --levels 0-9
 Run from the repository root; pin it with taskset to keep it off busy cores.
@@ -123,6 +125,7 @@ def main():
     retried = 0
     held_late, held_late_cleared, held_last_cleared = 0, 0, 0
     rival_wrong = []
+    rival_uncleared = {version: [] for version in RIVALS}
     for i in levels:
         r = results[(i, "autopilot")]
         length, vertices = r["course_length"], r["course_vertices"]
@@ -145,6 +148,8 @@ def main():
                 v = results[(i, version)]
                 # The rival's column: whether he walked in the level, and the autopilot's tries beside him.
                 extra += "%-9s" % ("%s %d" % ("R" if v["first_level_rival"] else "-", tries(v, args.seconds)))
+                if v["first_level_rival"] and tries(v, args.seconds) == 0:
+                    rival_uncleared[version].append(str(i + 1))
                 if v["first_level_rival"] != (i >= first):
                     rival_wrong.append("level %d with EnemyVersion %d" % (i + 1, version))
                 failed |= bool(v["exceptions"]) or v["exit"] != 0
@@ -161,6 +166,9 @@ def main():
         print("rival: %s" % ("present where expected under EnemyVersion %s" % " and ".join(map(str, RIVALS))
                              if not rival_wrong else "wrong in " + ", ".join(rival_wrong)))
         failed |= bool(rival_wrong)
+        for version, levels_left in rival_uncleared.items():
+            print("rival %d: %d levels not cleared beside him within %.0f s%s" %
+                  (version, len(levels_left), args.seconds, (": " + " ".join(levels_left)) if levels_left else ""))
     if args.full:
         # Long enough to walk through every level once with the banners in between.
         r = run(args.exe, None if args.game else 0, 0, frames=int(count * (args.seconds + 4) * FRAMES_PER_SECOND))

@@ -35,6 +35,8 @@ class BladeMotion : public Component {
 
   void ManualStart();
   void ManualFixedUpdate(float deltaTime);
+  // The local pose the motion gives `secondsAhead` from now (0: the pose of the last step).
+  void LocalPoseAt(float secondsAhead, Vector3& localPosition, Quaternion& localRotation) const;
 
  private:
   Vector3 restPosition;

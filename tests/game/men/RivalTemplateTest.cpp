@@ -2,7 +2,9 @@
 // walks on; an armed rival's sword cuts the player.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Resources.h"
@@ -87,6 +89,8 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   LevelRunner runner(app, o);
   ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
   runner.autopilot.emplace();
+  // He walks on in his lane beside the rival instead of stepping round him.
+  runner.autopilot->rivalClearance = 0;
   runner.RunUntilEnd(0.1);
   Level* level = runner.GetLevel();
   ASSERT_NE(level->GetEnemy(), nullptr);
@@ -99,6 +103,31 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   EXPECT_FALSE(player->Alive());
   EXPECT_EQ(player->Cause(), Man::CauseOfDeath::OtherBlade);
   EXPECT_TRUE(level->GetEnemy()->Alive());
+}
+
+// A seeded runner drops the rival of each level it starts where a runner with the same seed does,
+// and a level started again (a retry) draws a new drop point.
+TEST(RivalTemplateTest, SeededRunsDropAlikeAndRetriesDrawAnew) {
+  Resources::SetBuildSourceDir(TW_SOURCE_DIR);
+  auto drops = [] {
+    Application app;
+    LevelRunner::Options o;
+    o.UseEnemyVersion(12);
+    o.randomSeed = 3;
+    LevelRunner runner(app, o);
+    std::vector<float> x;
+    for (int start = 0; start < 3; ++start) {
+      EXPECT_TRUE(runner.Load("Levels/Campaign/Level02"));
+      runner.RunUntilEnd(0.02);
+      Enemy* rival = runner.GetLevel()->GetEnemy();
+      x.push_back(rival ? rival->CenterPosition().x : NAN);
+    }
+    return x;
+  };
+  std::vector<float> first = drops();
+  EXPECT_EQ(drops(), first);
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[1], first[2]);
 }
 
 // A table played by the level runner brings the rival as the game's driver does: with variant 11
