@@ -3,8 +3,9 @@
 // player's death, or failed standing), when and how far along, where the rival was then (ahead or
 // behind along the road, to which side), how many rivals dropped in and how each one died, and how
 // near the two men came (the closest pair of body parts, and the seconds they spent within kTouch
-// of each other, and how long before the end they last did). With --every S it also prints both men every S seconds, and how long each cannon pillar has been up. --seed S seeds the
-// rival's drop points as the executable's --seed does.
+// of each other, and how long before the end they last did). With --every S it also prints both
+// men every S seconds, and how long each cannon pillar has been up. --seed S seeds the rival's drop
+// points as the executable's --seed does.
 //
 //   rivalwatch --level N [--enemy-version 11|12] [--seconds S] [--every S] [--seed S]
 #include <cfloat>
@@ -18,15 +19,15 @@
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/physics/RigidBody.h"
 #include "game/Enemy.h"
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
 #include "game/ManPart.h"
-#include "engine/physics/RigidBody.h"
+#include "game/Player.h"
 #include "game/hazards/CannonPillar.h"
 #include "game/hazards/LevelHazards.h"
-#include "game/Player.h"
 #include "game/men/Man.h"
 
 namespace {

@@ -35,7 +35,7 @@ Collider::ShapePose PoseAt(const Matrix4x4& m, Vector3 localPoint) {
   pose.rotation = Quaternion::FromBasis(x, y, z);
   return pose;
 }
-std::unique_ptr<btCollisionShape> HullOf(const std::vector<Vector3>& points, const Matrix4x4& m) {
+std::unique_ptr<ReusableHull> HullOf(const std::vector<Vector3>& points, const Matrix4x4& m) {
   if (points.empty()) return nullptr;
   auto hull = std::make_unique<ReusableHull>();
   std::vector<Vector3> seen;
@@ -122,8 +122,8 @@ void ConvexMeshCollider::SetPoints(std::vector<Vector3> value) {
 void ConvexMeshCollider::SetMesh(const Mesh& mesh) { SetPoints(mesh.Vertices()); }
 std::unique_ptr<btCollisionShape> ConvexMeshCollider::BuildShape(const Matrix4x4& m, ShapePose& pose) const {
   pose = ShapePose{};
-  std::unique_ptr<btCollisionShape> hull = HullOf(points, m);
-  if (hull) static_cast<HullShape*>(hull.get())->meetsCoarseSurface = usesCoarseSurface;
+  std::unique_ptr<ReusableHull> hull = HullOf(points, m);
+  if (hull) hull->meetsCoarseSurface = usesCoarseSurface;
   return hull;
 }
 float ConvexMeshCollider::ApproximateVolume(const Matrix4x4& m) const { return HullVolume(points, m); }

@@ -606,18 +606,17 @@ void SettingsScene18::UpdateWidgets(float deltaTime, bool rewardedReady, Camera&
 }
 
 void SettingsScene18::Draw(Velbo::UiPainter& painter) {
+  auto drawFaded = [&](float alpha, auto draw) {
+    if (alpha <= 0) return;
+    int mark = painter.Mark();
+    draw();
+    painter.FadeSince(mark, alpha);
+  };
   for (int j = 0; j < (int)items.size(); ++j) {
     Item& item = items[j];
-    if (item.button && item.buttonAlpha > 0) {
-      int mark = painter.Mark();
-      item.button->Draw(painter);
-      painter.FadeSince(mark, item.buttonAlpha);
-    }
-    if (item.coloringButton && item.coloringButtonAlpha > 0) {
-      int mark = painter.Mark();
-      item.coloringButton->Draw(painter, j == coloringIndex);
-      painter.FadeSince(mark, item.coloringButtonAlpha);
-    }
+    if (item.button) drawFaded(item.buttonAlpha, [&] { item.button->Draw(painter); });
+    if (item.coloringButton)
+      drawFaded(item.coloringButtonAlpha, [&] { item.coloringButton->Draw(painter, j == coloringIndex); });
   }
   // The picker stands where the item rows are read; they come back when colouring ends.
   if (coloringIndex < 0)

@@ -155,13 +155,14 @@ float RouteTerrain::AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>&
   return prm.z;
 }
 
+void RouteTerrain::AddCell(std::vector<int>& triangles, int prevLeft, int prevRight, int curLeft, int curRight) {
+  triangles.insert(triangles.end(), {prevLeft, curLeft, prevRight, curLeft, curRight, prevRight});
+}
+
 void RouteTerrain::AddQuads(std::vector<int>& triangles, int row) const {
   const int g = xMeshGridCount;
   int prev = (row - 1) * (g + 1), cur = row * (g + 1);
-  for (int j = 0; j < g; ++j) {
-    int a = prev + j, cc = cur + j;
-    triangles.insert(triangles.end(), {a, cc, a + 1, cc, cc + 1, a + 1});
-  }
+  for (int j = 0; j < g; ++j) AddCell(triangles, prev + j, prev + j + 1, cur + j, cur + j + 1);
 }
 
 Quaternion RouteTerrain::PoseAt(float s) const {
@@ -229,10 +230,8 @@ std::vector<int> RouteTerrain::CoarseTriangles(const std::vector<float>& rowTime
     if (!quadsBefore[kept[k]]) continue;
     int prev = kept[k - 1] * (g + 1), cur = kept[k] * (g + 1);
     // The same two triangles per cell, turned the same way, as the fine grid's.
-    for (size_t c = 1; c < columns.size(); ++c) {
-      int a = prev + columns[c - 1], a1 = prev + columns[c], cc = cur + columns[c - 1], cc1 = cur + columns[c];
-      triangles.insert(triangles.end(), {a, cc, a1, cc, cc1, a1});
-    }
+    for (size_t c = 1; c < columns.size(); ++c)
+      AddCell(triangles, prev + columns[c - 1], prev + columns[c], cur + columns[c - 1], cur + columns[c]);
   }
   return triangles;
 }

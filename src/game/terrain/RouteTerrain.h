@@ -97,6 +97,8 @@ class RouteTerrain : public Component, public ITerrain {
   // spacing there.
   float AddRow(std::vector<Vector3>& vertices, std::vector<Vector2>& uvs, Vector3 p, Quaternion pose, float s,
                float v) const;
+  // The two triangles of one grid cell from its corners' vertex indices, turned as the mesh's.
+  static void AddCell(std::vector<int>& triangles, int prevLeft, int prevRight, int curLeft, int curRight);
   // The two triangles per grid cell between row - 1 and row.
   void AddQuads(std::vector<int>& triangles, int row) const;
   // The collider's coarse surface, which loose obstacles meet instead of the drawn mesh: every
