@@ -56,8 +56,9 @@ class PhysicsScene : public Component {
   Vector3 gravity{0, -9.81f, 0};
   // Multiplies the dt handed to Step.
   float timeScale = 1;
-  // Bullet steps per Step; forces given with ForceMode::Force hold for all of them.
-  int subSteps = 4;
+  // Bullet steps per Step; forces given with ForceMode::Force hold for all of them. Two 10 ms
+  // steps keep the men's walk (their limbs' inertia is scaled for it) at half the cost of four.
+  int subSteps = 2;
   int solverIterations = 10;
   // Whether queries with QueryTriggers::UseGlobal hit trigger colliders.
   bool queriesHitTriggers = true;
