@@ -25,7 +25,7 @@ constexpr float kBodyRadius = 0.3f;
 constexpr float kStrideReach[] = {-0.3f, 0.0f, 0.3f, 0.5f};
 // Steps of the foresight, and the drags tried, the plain one first, then ever further from it.
 constexpr float kForesightStep = 0.05f;
-constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, 0.75f};
+constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f};
 // Walking speeds the foresight assumes at the plain pace, whatever was measured on a slope or in
 // a stumble.
 constexpr float kMinPlainSpeed = 1.4f;
@@ -78,12 +78,14 @@ float Autopilot::FirstBladeContact(const Level& level, Vector3 position, Vector3
   return first;
 }
 
+float Autopilot::SpeedShare(float up) const { return 1 + paceGainPerDrag * std::max(0.0f, up); }
+
 float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
   Vector3 forward = level.RoadPose() * Vector3::forward();
   // The speed he would walk at with no drag, from the speed he walks at with the last one.
-  float plain = std::clamp(speed / std::max(0.2f, 1 + paceGainPerDrag * drag.y), kMinPlainSpeed, kMaxPlainSpeed);
+  float plain = std::clamp(speed / SpeedShare(drag.y), kMinPlainSpeed, kMaxPlainSpeed);
   auto contact = [&](float u) {
-    return FirstBladeContact(level, position, forward, plain * (1 + paceGainPerDrag * u), paceLookahead);
+    return FirstBladeContact(level, position, forward, plain * SpeedShare(u), paceLookahead);
   };
   // A pace is kept while it stays clear, and for a while even when it does not: his stride needs
   // time to follow a new lean, and a pace changed every frame stumbles him.
@@ -93,6 +95,7 @@ float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
   float best = pace, latest = kept;
   for (float d : kPaceDrags) {
     float u = forwardDrag + d;
+    if (u > maxPaceDrag) continue;
     float c = u == pace ? kept : contact(u);
     if (c < 0) {
       best = u;
@@ -242,7 +245,7 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
   }
   float up = forwardDrag;
   paceHeld += deltaTime;
-  if (timeBladesBesideRival && level->GetEnemy()) up = Pace(*level, p, alongSpeed);
+  if (timeBlades) up = Pace(*level, p, alongSpeed);
   drag = {side, up};
   lastPixels = pressPixels + drag * shorter;
   Input::InjectPointer(pointerId, true, lastPixels);

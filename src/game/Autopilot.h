@@ -16,11 +16,12 @@ class Autopilot {
   // Sideways drag (fraction of the screen's shorter side) per unit of distance off the centre line,
   // and per unit of sideways speed (damping, so that he does not swing across the road).
   float steerGain = 0.2f;
-  float steerDamping = 0.1f;
+  float steerDamping = 0.4f;
   // Largest sideways drag, so that he is leaned, not thrown.
   float maxSteer = 0.35f;
-  // Constant upward drag: leaning forwards walks faster.
-  float forwardDrag = 0;
+  // Constant upward drag: leaning a little forwards walks faster and steps over gaps and pillar
+  // tops that a man walking upright stumbles on.
+  float forwardDrag = 0.5f;
   // A blade spinning low over the road within `laneLookahead` ahead is walked round: he steers to a
   // lane `laneMargin` outside its reach, on the side he is on, but no nearer the road's edge than
   // `laneEdgeMargin`.
@@ -34,15 +35,17 @@ class Autopilot {
   float rivalAhead = 4.0f;
   float rivalBehind = 1.0f;
   float rivalClearance = 2.0f;
-  // Beside a rival the blades that swing or slide across the road are timed: each update he
-  // foresees, for a few forward drags, whether his body walking on at the matching pace would meet
-  // a blade's bar in the next `paceLookahead` seconds, and takes the drag nearest to the plain one
-  // that meets none (or, when all do, the one that meets it latest), holding a new drag for
-  // `paceHoldSeconds`. Without a rival he walks at the plain pace, which the campaign is tuned to.
-  bool timeBladesBesideRival = true;
+  // The blades that swing or slide across the road are timed: each update he foresees, for a few
+  // forward drags, whether his body walking on at the matching pace would meet a blade's bar in the
+  // next `paceLookahead` seconds, and takes the drag nearest to the plain one that meets none (or,
+  // when all do, the one that meets it latest), holding a new drag for `paceHoldSeconds`.
+  bool timeBlades = true;
   float paceLookahead = 5.0f;
-  // Walking speed gained per unit of upward drag, as a share of the plain speed.
-  float paceGainPerDrag = 0.3f;
+  // Walking speed gained per unit of upward drag, as a share of the speed with none; a drag down
+  // leans him back but barely slows him.
+  float paceGainPerDrag = 0.5f;
+  // Largest upward drag a pace may take: more and his stride outruns him and he falls.
+  float maxPaceDrag = 1.0f;
   // Seconds a new pace is held before another may take its place.
   float paceHoldSeconds = 0.75f;
   // A man who has not got `stallDistance` further along the road in `stallSeconds` is stuck
@@ -108,6 +111,8 @@ class Autopilot {
   void Lift(float seconds);
   // The sideways offset from the centre line to walk at, round a spinning blade ahead (0 without one).
   float Lane(const Level& level, Vector3 position, float currentOffset) const;
+  // Walking speed at an upward drag, as a share of the speed with none.
+  float SpeedShare(float up) const;
   // The upward drag that takes him past the timed blades ahead untouched (the plain drag when none
   // is near or none helps).
   float Pace(const Level& level, Vector3 position, float alongSpeed);

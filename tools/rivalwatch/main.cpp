@@ -4,10 +4,11 @@
 // behind along the road, to which side), how many rivals dropped in and how each one died, and how
 // near the two men came (the closest pair of body parts, and the seconds they spent within kTouch
 // of each other, and how long before the end they last did). With --every S it also prints both
-// men every S seconds, and how long each cannon pillar has been up. --seed S seeds the rival's drop
-// points as the executable's --seed does.
+// men every S seconds, the autopilot's offset from the centre line and its drag, and how long each
+// cannon pillar has been up. --seed S seeds the rival's drop points as the executable's --seed
+// does; --enemy-version 0 plays without a rival.
 //
-//   rivalwatch --level N [--enemy-version 11|12] [--seconds S] [--every S] [--seed S]
+//   rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S]
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@
 namespace {
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: rivalwatch --level N [--enemy-version 11|12] [--seconds S] [--every S] [--seed S]\n", stderr);
+  std::fputs("usage: rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S]\n", stderr);
   std::exit(2);
 }
 
@@ -189,8 +190,11 @@ int main(int argc, char** argv) {
           std::snprintf(text, sizeof text, c->Raised() ? " %.1f" : " -", c->Time());
           pillars += text;
         }
-        std::printf("%6.1f s  try %d  progress %.2f  man (%.1f %.1f %.1f)  rival (%.1f %.1f %.1f)%s%s%s\n",
-                    now - start, tries, level->Progress(), p.x, p.y, p.z, r.x, r.y, r.z,
+        const Autopilot& pilot = *runner->autopilot;
+        std::printf("%6.1f s  try %d  progress %.2f  man (%.1f %.1f %.1f)  off %+.2f  drag (%+.2f %+.2f)"
+                    "  rival (%.1f %.1f %.1f)%s%s%s\n",
+                    now - start, tries, level->Progress(), p.x, p.y, p.z, pilot.Offset(), pilot.Drag().x,
+                    pilot.Drag().y, r.x, r.y, r.z,
                     rival && !rival->Alive() ? " down" : "", pillars.empty() ? "" : "  pillars up", pillars.c_str());
       }
     }
