@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/Node.h"
 #include "engine/Time.h"
@@ -30,6 +31,14 @@ constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f};
 // a stumble.
 constexpr float kMinPlainSpeed = 1.4f;
 constexpr float kMaxPlainSpeed = 2.5f;
+// The speed he walks at with no drag, as assumed at a level's start and then measured: the along-road
+// speed divided by the share the drag of the moment adds, smoothed over a few seconds, so that
+// neither the stride's surges nor the lag of his speed behind a new drag swing the foresight.
+constexpr float kStartPlainSpeed = 1.9f;
+constexpr float kPlainSpeedRate = 0.5f;
+// Each retry of a level walks it at another plain pace (added to the forward drag), as a player
+// who was cut or fell tries it differently: the same walk would meet the same end.
+constexpr float kRetryPaces[] = {0.0f, 0.25f, -0.25f, 0.4f, -0.15f};
 
 // Distance from p to a box given by its centre, rotation and half extents.
 float BoxDistance(Vector3 p, Vector3 centre, Quaternion rotation, Vector3 half) {
@@ -82,19 +91,18 @@ float Autopilot::SpeedShare(float up) const { return 1 + paceGainPerDrag * std::
 
 float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
   Vector3 forward = level.RoadPose() * Vector3::forward();
-  // The speed he would walk at with no drag, from the speed he walks at with the last one.
-  float plain = std::clamp(speed / SpeedShare(drag.y), kMinPlainSpeed, kMaxPlainSpeed);
+  float plain = std::clamp(speed, kMinPlainSpeed, kMaxPlainSpeed);
   auto contact = [&](float u) {
     return FirstBladeContact(level, position, forward, plain * SpeedShare(u), paceLookahead);
   };
   // A pace is kept while it stays clear, and for a while even when it does not: his stride needs
   // time to follow a new lean, and a pace changed every frame stumbles him.
   float kept = contact(pace);
-  if (kept < 0 && pace == forwardDrag) return pace;
+  if (kept < 0 && pace == plainDrag) return pace;
   if (paceHeld < paceHoldSeconds && (kept < 0 || kept > paceHoldSeconds)) return pace;
   float best = pace, latest = kept;
   for (float d : kPaceDrags) {
-    float u = forwardDrag + d;
+    float u = plainDrag + d;
     if (u > maxPaceDrag) continue;
     float c = u == pace ? kept : contact(u);
     if (c < 0) {
@@ -182,18 +190,25 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     // A new level: lift the finger for a frame, as a person would between levels, and watch for
     // stalls from the new start, not from where the last level ended.
     Release();
+    // The same level again after it was not cleared is a retry.
+    bool retry = level && current && !currentCleared && level->GetNode()->Name() == currentName;
+    tryIndex = retry ? tryIndex + 1 : 0;
+    plainDrag = forwardDrag + kRetryPaces[tryIndex % std::size(kRetryPaces)];
+    currentName = level ? level->GetNode()->Name() : std::string();
+    currentCleared = false;
     current = level;
     watchedParameter = level ? level->RoadParameter() : 0;
     stallTimer = 0;
     liftTimer = 0;
-    alongSpeed = 0;
-    pace = forwardDrag;
+    plainSpeed = kStartPlainSpeed;
+    pace = plainDrag;
     paceHeld = 0;
     return;
   }
   // The level found both when it started; searching its tree every frame cost more than steering.
   Player* player = level ? level->GetPlayer() : nullptr;
   const RouteTerrain* terrain = level ? level->terrain : nullptr;
+  currentCleared = level && level->Cleared();
   if (!player || !terrain || level->End() || !player->Alive()) {
     Release();
     return;
@@ -224,9 +239,8 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     return;
   }
   Vector3 right = level->RoadPose() * Vector3::right();
-  // Smoothed, so that the stride's surges do not swing the pace's foresight.
   float speedNow = Vector3::Dot(player->CenterVelocity(), level->RoadPose() * Vector3::forward());
-  alongSpeed += (speedNow - alongSpeed) * std::min(1.0f, deltaTime * 2);
+  plainSpeed += (speedNow / SpeedShare(drag.y) - plainSpeed) * std::min(1.0f, deltaTime * kPlainSpeedRate);
   offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
   float lane = Lane(*level, p, offset);
@@ -243,9 +257,9 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
     down = true;
     return;
   }
-  float up = forwardDrag;
+  float up = plainDrag;
   paceHeld += deltaTime;
-  if (timeBlades) up = Pace(*level, p, alongSpeed);
+  if (timeBlades) up = Pace(*level, p, plainSpeed);
   drag = {side, up};
   lastPixels = pressPixels + drag * shorter;
   Input::InjectPointer(pointerId, true, lastPixels);

@@ -4,6 +4,7 @@
 // game never turns it on by itself.
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -88,6 +89,12 @@ class Autopilot {
 
  private:
   const Level* current = nullptr;
+  // The level's name and whether it was cleared, which tell a retry from a new level once the
+  // level itself is gone; the tries of this level so far and the plain drag of this try.
+  std::string currentName;
+  bool currentCleared = false;
+  int tryIndex = 0;
+  float plainDrag = 0;
   int restarts = 0;
   int randomLifts = 0;
   std::mt19937 random;
@@ -98,8 +105,8 @@ class Autopilot {
   float offset = 0;
   // Course parameter the stall watch measures from, the time since, and the time left lifted.
   float watchedParameter = 0;
-  // Along-road speed, smoothed over the last half second or so.
-  float alongSpeed = 0;
+  // Along-road speed he walks at with no drag, smoothed.
+  float plainSpeed = 0;
   // The upward drag the pace chose, and the seconds since it did.
   float pace = 0;
   float paceHeld = 0;
@@ -115,7 +122,7 @@ class Autopilot {
   float SpeedShare(float up) const;
   // The upward drag that takes him past the timed blades ahead untouched (the plain drag when none
   // is near or none helps).
-  float Pace(const Level& level, Vector3 position, float alongSpeed);
+  float Pace(const Level& level, Vector3 position, float plainSpeed);
   // Seconds until a man walking on along `forward` at `speed` first meets a timed blade's bar
   // within `seconds`, or a negative value when he meets none.
   float FirstBladeContact(const Level& level, Vector3 position, Vector3 forward, float speed, float seconds) const;
