@@ -15,8 +15,8 @@ no drag) and fails when that clears more than half of the levels from index 10 o
 last 10: the hazards, not holding, must decide. --rivals plays every level with the rival variants
 11 and 12 (the rival's drop points seeded, so that the same build gives the same table) and fails
 when the rival is missing from a level that should have him (from level index 4 on with 11, from 1
-on with 12) or walks in one before that; it also counts the levels the autopilot did not clear
-beside him within the time.
+on with 12) or walks in one before that, or when the autopilot did not clear a level beside him
+within the time.
 
     tools/levelcheck/check_campaign.py build/release/apps/tensewalk/tensewalk --levels 0-9
 Run from the repository root; pin it with taskset to keep it off busy cores.
@@ -169,6 +169,7 @@ def main():
         for version, levels_left in rival_uncleared.items():
             print("rival %d: %d levels not cleared beside him within %.0f s%s" %
                   (version, len(levels_left), args.seconds, (": " + " ".join(levels_left)) if levels_left else ""))
+            failed |= bool(levels_left)
     if args.full:
         # Long enough to walk through every level once with the banners in between.
         r = run(args.exe, None if args.game else 0, 0, frames=int(count * (args.seconds + 4) * FRAMES_PER_SECOND))

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Finds, per hazard level, the timing shift of its pendulums and bars (make_campaign.SHIFTS) that
 gives the campaign its difficulty curve: the autopilot clears the level within --seconds in about
-the tries its place asks for (one early on, rising to three towards the end), while a plainly held
-finger does not clear it, and the timing one step (MARGIN) either side of the shift still lets the
-autopilot clear it in time, so that a level is not won by one exact run. Shifts are tried from the
-plain timing outwards; the first that meets the target wins, else the closest. Prints the SHIFTS
-table to paste into make_campaign.py and leaves the campaign's templates as they were written.
+the tries its place asks for (one early on, rising to three towards the end), it clears it beside
+the rival of either variant too, while a plainly held finger does not clear it, and the timing one
+step (MARGIN) either side of the shift still lets the autopilot clear it in time, alone and beside
+both rivals, so that a level is not won by one exact run. Shifts are tried from the plain timing
+outwards; the first that meets the target wins, else the closest. Prints the SHIFTS table to paste
+into make_campaign.py and leaves the campaign's templates as they were written.
 
     tools/levelcheck/tune_campaign.py build/release/apps/tensewalk/tensewalk --levels 12-40
 Run from the repository root.
@@ -40,40 +41,81 @@ def timed(number):
     return any(item[0] in ("blade", "gate", "bladerain") for item in plan)
 
 
-def trial(exe, number, shift, seconds, held=True):
-    """(tries, clear seconds, held cleared) of the level with this shift; without `held` the held
-    finger is not played and counts as not clearing."""
-    path = os.path.join(make_campaign.OUT, "Level%02d.json" % number)
-    make_campaign.write(path, make_campaign.hazard_level(number, shift))
-    auto = check_campaign.run(exe, number - 1, seconds)
-    cleared = held and check_campaign.tries(check_campaign.run(exe, number - 1, seconds, held=True), seconds) > 0
-    return check_campaign.tries(auto, seconds), auto["first_clear_seconds"], cleared
+# What a shift's score adds for each fault: a rival variant not cleared in time (the rival must not
+# make a level unwinnable), a clear in the last RUSH seconds (one stumble from failing), and a
+# neighbouring timing not cleared, per run (plain or beside a rival).
+RIVAL_MISS = 30
+RUSH = 20
+RUSH_COST = 5
+RIVAL_RUSH_COST = 3
+MARGIN_MISS = 3
 
 
-def margin_misses(exe, number, shift, seconds):
-    """How many of the two neighbouring shifts the autopilot does not clear in time."""
-    return sum(trial(exe, number, shift + d, seconds, held=False)[0] == 0 for d in (-MARGIN, MARGIN))
+def played(result):
+    """The autopilot's runs of a trial: the plain one first, then those beside a rival."""
+    return ["plain"] + [v for v in check_campaign.RIVALS if v in result]
 
 
-def tune(exe, number, seconds):
-    """(shift, tries, clear seconds, held cleared) of the best shift for one level."""
-    want = target_tries(number)
-    best, best_score = None, None
-    for shift in CANDIDATES if timed(number) else [0.0]:
-        tries, clear, held = trial(exe, number, shift, seconds)
-        # Not cleared, or cleared by the held finger, is far off; so is a clear near the time limit
-        # or a neighbouring timing that is not cleared (measured only for a shift that could win).
-        score = (abs(tries - want) if tries else 100) + 10 * held + (5 if clear > seconds - 20 else 0)
-        if timed(number) and (best_score is None or score < best_score):
-            score += 3 * margin_misses(exe, number, shift, seconds)
-        if best_score is None or score < best_score:
-            best, best_score = (shift, tries, clear, held), score
-        if score == 0:
-            break
-    # Leave the level as the campaign writes it with the shift found.
-    make_campaign.write(os.path.join(make_campaign.OUT, "Level%02d.json" % number),
-                        make_campaign.hazard_level(number, best[0]))
-    return best
+class Runner:
+    """Plays the runs of all levels being tuned on a shared pool of --jobs processes."""
+
+    def __init__(self, exe, seconds, jobs):
+        self.exe, self.seconds = exe, seconds
+        self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
+
+    def trial(self, number, shift, held=True):
+        """The level's runs with this shift: {"plain": (tries, clear seconds), "held": cleared,
+        rival version: (tries, clear seconds)}; without `held` the held finger is not played."""
+        path = os.path.join(make_campaign.OUT, "Level%02d.json" % number)
+        make_campaign.write(path, make_campaign.hazard_level(number, shift))
+        runs = {"plain": self.pool.submit(check_campaign.run, self.exe, number - 1, self.seconds)}
+        if held:
+            runs["held"] = self.pool.submit(check_campaign.run, self.exe, number - 1, self.seconds, held=True)
+        for version, first in check_campaign.RIVALS.items():
+            if number - 1 >= first:
+                runs[version] = self.pool.submit(check_campaign.run, self.exe, number - 1, self.seconds,
+                                                 enemy_version=version)
+        out = {}
+        for key, future in runs.items():
+            r = future.result()
+            tries = check_campaign.tries(r, self.seconds)
+            out[key] = tries > 0 if key == "held" else (tries, r["first_clear_seconds"])
+        out.setdefault("held", False)
+        return out
+
+    def margin_misses(self, number, shift):
+        """How many runs (plain and beside each rival) of the two neighbouring shifts are not cleared
+        in time."""
+        return sum(result[key][0] == 0 for d in (-MARGIN, MARGIN)
+                   for result in [self.trial(number, shift + d, held=False)] for key in played(result))
+
+    def score(self, number, result):
+        """How far a trial is from the level's target, before its neighbours are played (0: on it)."""
+        tries, clear = result["plain"]
+        score = (abs(tries - target_tries(number)) if tries else 100) + 10 * result["held"]
+        score += RUSH_COST if clear > self.seconds - RUSH else 0
+        for key in played(result)[1:]:
+            rival_tries, rival_clear = result[key]
+            score += RIVAL_MISS if rival_tries == 0 else RIVAL_RUSH_COST if rival_clear > self.seconds - RUSH else 0
+        return score
+
+    def tune(self, number):
+        """(shift, trial, score) of the best shift for one level."""
+        best = None
+        for shift in CANDIDATES if timed(number) else [0.0]:
+            result = self.trial(number, shift)
+            score = self.score(number, result)
+            # The neighbours are measured only for a shift that could still win.
+            if timed(number) and (best is None or score < best[2]):
+                score += MARGIN_MISS * self.margin_misses(number, shift)
+            if best is None or score < best[2]:
+                best = (shift, result, score)
+            if score == 0:
+                break
+        # Leave the level as the campaign writes it with the shift found.
+        make_campaign.write(os.path.join(make_campaign.OUT, "Level%02d.json" % number),
+                            make_campaign.hazard_level(number, best[0]))
+        return best
 
 
 def main():
@@ -85,12 +127,18 @@ def main():
     args = parser.parse_args()
     first = len(make_campaign.TEACHING) + 1
     numbers = [n for n in check_campaign.parse_levels(args.levels) if n >= first]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        found = dict(zip(numbers, pool.map(lambda n: tune(args.exe, n, args.seconds), numbers)))
-    print("level  target  shift  tries  clear_s  held")
+    runner = Runner(args.exe, args.seconds, args.jobs)
+    # One thread a level: they only wait for the runs they hand to the runner's pool.
+    with concurrent.futures.ThreadPoolExecutor(len(numbers)) as levels:
+        found = dict(zip(numbers, levels.map(runner.tune, numbers)))
+    rivals = list(check_campaign.RIVALS)
+    print("level  target  shift  tries  clear_s  held     " + "".join("rival%-4d" % v for v in rivals) + "score")
     for n in numbers:
-        shift, tries, clear, held = found[n]
-        print("%5d  %6d  %5.2f  %5d  %7.1f  %s" % (n, target_tries(n), shift, tries, clear, "cleared" if held else "-"))
+        shift, result, score = found[n]
+        tries, clear = result["plain"]
+        columns = "".join("%-9s" % ("%d %.0fs" % result[v] if v in result else "-") for v in rivals)
+        print("%5d  %6d  %5.2f  %5d  %7.1f  %-7s  %s%d" % (n, target_tries(n), shift, tries, clear,
+                                                         "cleared" if result["held"] else "-", columns, score))
     shifts = dict(make_campaign.SHIFTS)
     shifts.update({n: found[n][0] for n in numbers})
     shifts = {n: v for n, v in shifts.items() if v}
