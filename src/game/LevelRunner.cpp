@@ -113,7 +113,11 @@ void LevelRunner::PollInput() {
   if (autopilot) autopilot->Update(GetLevel(), options.screenWidth, options.screenHeight);
 }
 
-void LevelRunner::FixedUpdate() { session->FixedUpdate(Time::FixedDeltaTime(), options.enemySpeedControlFactor); }
+void LevelRunner::FixedUpdate() {
+  // Playing a table, the rival keeps pace as the table says, as in the game's own loop.
+  session->FixedUpdate(Time::FixedDeltaTime(),
+                       table ? table->EnemySpeedControlFactor() : options.enemySpeedControlFactor);
+}
 
 void LevelRunner::Update() {
   module->Update();

@@ -37,6 +37,8 @@ class LevelRunner : public Application::Root {
     // Rival template and man; none means no rival.
     std::shared_ptr<const Template> enemyPrefab;
     std::string enemyManName;
+    // How strongly the rival keeps pace with the man on a level loaded by itself; a table's play
+    // takes the table's.
     float enemySpeedControlFactor = 0.5f;
     // Seed of the loaded levels' random draws (where a rival drops in, LevelSession::randomSeed);
     // none leaves each level its own system seed.

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
+#include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
@@ -16,12 +17,14 @@
 #include "game/Level.h"
 #include "game/LevelRunner.h"
 #include "game/LevelTable.h"
+#include "game/ManPart.h"
 #include "game/Player.h"
 #include "game/hazards/Blade.h"
 #include "game/hazards/BladeMotion.h"
 #include "game/hazards/CannonPillar.h"
 #include "game/hazards/DynamicObstacle.h"
 #include "game/hazards/DynamicObstacleGenerator.h"
+#include "game/men/Man.h"
 #include "game/terrain/RouteTerrain.h"
 #include "game/terrain/RouteTerrainPoint.h"
 
@@ -183,31 +186,57 @@ TEST(Campaign, AutopilotWalksRoundASpinningBlade) {
   EXPECT_GT(nearest, 0.75f * reach);
 }
 
-// Beside a rival the autopilot times the pendulum: on the level whose first pendulum cuts the
-// plain walk down at the first try, he changes his pace before it and walks on past it; without the
-// rival he walks the plain pace into it, as the campaign's tuning expects.
-TEST(Campaign, BesideARivalTheAutopilotTimesThePendulum) {
-  for (bool rival : {false, true}) {
+// The autopilot times a pendulum: with the first pendulum of a level set to a phase that cuts a man
+// walking on at the plain pace, he walks into it with the timing turned off; with it on he changes
+// his pace before the pendulum and walks on past it, alone and beside a rival.
+TEST(Campaign, TheAutopilotTimesThePendulum) {
+  auto level12 = Resources::LoadTemplate(LevelPath(12));
+  ASSERT_TRUE(level12);
+  struct Walk {
+    bool cut = false, passed = false, paced = false;
+  };
+  auto walk = [&](float phase, bool timed, int enemyVersion) {
+    Json doc = level12->Document();
+    for (Json& child : doc["children"])
+      for (Json& component : child["components"])
+        if (component["type"] == "BladeMotion") component["phase"] = phase;
     Application app;
     LevelRunner::Options o;
-    if (rival) o.UseEnemyVersion(11);
+    if (enemyVersion) o.UseEnemyVersion(enemyVersion);
     o.randomSeed = 0;
     LevelRunner runner(app, o);
-    ASSERT_TRUE(runner.Load(LevelPath(29)));
+    EXPECT_TRUE(runner.Load(Template(doc, "Level12")));
     runner.autopilot.emplace();
+    runner.autopilot->timeBlades = timed;
     Level* level = runner.GetLevel();
     const BladeMotion* pendulum = level->Hazards().BladeMotions().at(0);
-    ASSERT_EQ(pendulum->mode, BladeMotion::Mode::Sweep);
-    float paced = 0, passed = -1e9f;
-    for (int frame = 0; frame < 60 * 20 && passed < 1.5f && !level->End(); ++frame) {
+    Walk w;
+    // A cut adds a piece to the man's parts.
+    auto parts = [&] { return level->GetPlayer()->GetNode()->GetComponentsInChildren<ManPart>().size(); };
+    size_t whole = parts();
+    float along = -1e9f;
+    for (int frame = 0; frame < 60 * 30 && along < 1.5f && level->GetPlayer()->Alive(); ++frame) {
       app.RunFrame();
-      paced = std::max(paced, std::fabs(runner.autopilot->Drag().y));
-      passed = Vector3::Dot(level->GetPlayer()->CenterPosition() - pendulum->GetNode()->Position(),
-                            level->RoadPose() * Vector3::forward());
+      // The press itself comes with no drag.
+      Vector2 drag = runner.autopilot->Drag();
+      w.paced |= drag.y != 0 && std::fabs(drag.y - runner.autopilot->forwardDrag) > 0.01f;
+      along = Vector3::Dot(level->GetPlayer()->CenterPosition() - pendulum->GetNode()->Position(),
+                           level->RoadPose() * Vector3::forward());
     }
-    EXPECT_EQ(level->GetPlayer()->Alive(), rival) << rival;
-    EXPECT_EQ(paced > 0, rival) << rival;
-    EXPECT_EQ(passed >= 1.5f, rival) << rival;
+    w.cut = parts() != whole || (!level->GetPlayer()->Alive() &&
+                                 level->GetPlayer()->GetMan()->Cause() == Man::CauseOfDeath::OtherBlade);
+    w.passed = along >= 1.5f && !w.cut;
+    return w;
+  };
+  float cutting = -1;
+  for (int k = 0; k < 10 && cutting < 0; ++k)
+    if (walk(k * 0.1f, false, 0).cut) cutting = k * 0.1f;
+  ASSERT_GE(cutting, 0) << "no phase of the pendulum cuts the plain walk";
+  EXPECT_FALSE(walk(cutting, false, 0).paced);
+  for (int version : {0, 11}) {
+    Walk w = walk(cutting, true, version);
+    EXPECT_TRUE(w.passed) << "phase " << cutting << ", rival " << version;
+    EXPECT_TRUE(w.paced) << "phase " << cutting << ", rival " << version;
   }
 }
 

@@ -6,9 +6,10 @@
 // of each other, and how long before the end they last did). With --every S it also prints both
 // men every S seconds, the autopilot's offset from the centre line and its drag, and how long each
 // cannon pillar has been up. --seed S seeds the rival's drop points as the executable's --seed
-// does; --enemy-version 0 plays without a rival.
+// does; --enemy-version 0 plays without a rival. --table T plays level table T (27 by default), whose
+// speed control the rival keeps.
 //
-//   rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S]
+//   rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S] [--table T]
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +35,8 @@
 namespace {
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S]\n", stderr);
+  std::fputs("usage: rivalwatch --level N [--enemy-version 0|11|12] [--seconds S] [--every S] [--seed S] [--table T]\n",
+             stderr);
   std::exit(2);
 }
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   int index = -1, enemyVersion = 11;
   double seconds = 150, every = 0;
   unsigned seed = 0;
+  std::string tableName = "27";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) Usage();
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     else if (a == "--every")
       every = std::atof(argv[++i]);
+    else if (a == "--table")
+      tableName = argv[++i];
     else if (a == "--seed")
       seed = (unsigned)std::strtoul(argv[++i], nullptr, 10);
     else
@@ -103,9 +108,9 @@ int main(int argc, char** argv) {
   options.randomSeed = seed;
   LevelRunner runner(app, options);
   runner.autopilot.emplace();
-  auto table = LevelTable::Load("27");
+  auto table = LevelTable::Load(tableName);
   if (!table) {
-    std::fputs("rivalwatch: no level table 27\n", stderr);
+    std::fprintf(stderr, "rivalwatch: no level table %s\n", tableName.c_str());
     return 1;
   }
   runner.PlayTable(std::move(table), index);
