@@ -1,4 +1,4 @@
-// Cost of the physics layer: one fixed step (0.02 s, the scene's default 4 sub-steps) with one and
+// Cost of the physics layer: one fixed step (0.02 s, 4 sub-steps, twice the scene's default of 2) with one and
 // two ten-body men lying on a course mesh of about 64,000 vertices, two men walking side by side on
 // the man's bench, and rebuilding a man's multibody after a cut. BM_FixedStep is the awake cost
 // (sleeping off, the men pushed every step as a controller would): the honest price of their
