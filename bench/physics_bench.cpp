@@ -1,12 +1,12 @@
-// Cost of the physics layer: one fixed step (0.02 s, the scene's default 4 sub-steps) with one and
-// two ten-body men lying on a course mesh of about 64,000 vertices, two men walking side by side on
-// the man's bench, and rebuilding a man's multibody after a cut. BM_FixedStep is the awake cost
-// (sleeping off, the men pushed every step as a controller would): the honest price of their
+// Cost of the physics layer: one fixed step (0.02 s, 4 sub-steps, twice the scene's default) with
+// one and two ten-body men lying on a course mesh of about 64,000 vertices, two men walking side by
+// side on the man's bench, and rebuilding a man's multibody after a cut. BM_FixedStep is the awake
+// cost (sleeping off, the men pushed every step as a controller would): the honest price of their
 // contacts. BM_SettledStep is the same scene with sleeping on and limp men (zero forces every
 // step), once they have come to rest. BM_WalkingStep times the physics step alone (the men's
 // controllers run outside the timed part). BM_HullSupport is the support query of a 40-point hull
-// (an obstacle piece's size), Bullet's own loop (0) against the engine's hull shape (1), through the
-// non-virtual query the convex tests call.
+// (an obstacle piece's size), Bullet's own loop (0) against the engine's hull shape (1), through
+// the non-virtual query the convex tests call.
 //
 // Every stepping bench counts the heap allocations made inside PhysicsScene::Step: "new/step" by
 // operator new, "bullet/step" by Bullet's own allocator (see common/AllocationCount.h). A scene in

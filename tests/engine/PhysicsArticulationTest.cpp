@@ -101,17 +101,18 @@ TEST(PhysicsArticulationTest, ChainRespectsLopsidedLimitsUnderStrongTorque) {
       minHinge = std::fmin(minHinge, angle);
     }
     // Held at the limit in the end; the swing over from the other limit may overshoot a little, and
-    // the spherical limit is soft (it yields a few degrees under a strong torque).
+    // the spherical limit is soft (at 10 ms steps it yields about ten degrees under this torque);
+    // swapped sides would leave it near the other limit, 80 degrees away.
     float swing = ball->JointPosition()[0] * kRadToDeg;
     float hingeNow = hinge->JointPosition()[0] * kRadToDeg;
     if (sign > 0) {
       EXPECT_NEAR(hingeNow, 70, 2);
       EXPECT_LT(maxHinge, 74);
-      EXPECT_NEAR(swing, 10, 5);
+      EXPECT_NEAR(swing, 10, 12);
     } else {
       EXPECT_NEAR(hingeNow, -20, 2);
       EXPECT_GT(minHinge, -27);
-      EXPECT_NEAR(swing, -90, 5);
+      EXPECT_NEAR(swing, -90, 12);
     }
   }
 }

@@ -103,7 +103,8 @@ TEST(PhysicsSleepTest, EveryKindOfPushWakesTheWholeMan) {
       {"collider change", [](LyingMan& t) { t.man.head->GetNode()->GetComponent<SphereCollider>()->SetRadius(0.2f); }},
       {"cut", [](LyingMan& t) { ArticulationBodyUtility::Cut(t.man.hips, t.man.upperArm[0], t.root.get()); }},
       {"explicit", [](LyingMan& t) { t.man.forearm[0]->WakeUp(); }},
-      {"gravity", [](LyingMan& t) { t.scene->gravity = {0, -9.81f, 3}; }},
+      // Tilted past what friction holds, so that the man slides once awake.
+      {"gravity", [](LyingMan& t) { t.scene->gravity = {0, -9.81f, 12}; }},
       {"ground removed", [](LyingMan& t) { Node::Destroy(t.course); }},
   };
   for (const Case& c : cases) {
