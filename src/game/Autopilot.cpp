@@ -26,7 +26,7 @@ constexpr float kBodyRadius = 0.3f;
 constexpr float kStrideReach[] = {-0.3f, 0.0f, 0.3f, 0.5f};
 // Steps of the foresight, and the drags tried, the plain one first, then ever further from it.
 constexpr float kForesightStep = 0.05f;
-constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f};
+constexpr float kPaceDrags[] = {0.0f, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f};
 // Walking speeds the foresight assumes at the plain pace, whatever was measured on a slope or in
 // a stumble.
 constexpr float kMinPlainSpeed = 1.4f;
@@ -87,7 +87,7 @@ float Autopilot::FirstBladeContact(const Level& level, Vector3 position, Vector3
   return first;
 }
 
-float Autopilot::SpeedShare(float up) const { return 1 + paceGainPerDrag * std::max(0.0f, up); }
+float Autopilot::SpeedShare(float up) const { return 1 + paceGainPerDrag * up; }
 
 float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
   Vector3 forward = level.RoadPose() * Vector3::forward();
@@ -103,7 +103,7 @@ float Autopilot::Pace(const Level& level, Vector3 position, float speed) {
   float best = pace, latest = kept;
   for (float d : kPaceDrags) {
     float u = plainDrag + d;
-    if (u > maxPaceDrag) continue;
+    if (u > maxPaceDrag || u < minPaceDrag) continue;
     float c = u == pace ? kept : contact(u);
     if (c < 0) {
       best = u;

@@ -26,8 +26,8 @@ class Autopilot {
   // A blade spinning low over the road within `laneLookahead` ahead is walked round: he steers to a
   // lane `laneMargin` outside its reach, on the side he is on, but no nearer the road's edge than
   // `laneEdgeMargin`.
-  float laneLookahead = 14.0f;
-  float laneMargin = 0.5f;
+  float laneLookahead = 18.0f;
+  float laneMargin = 0.7f;
   float laneEdgeMargin = 0.6f;
   // A rival within `rivalAhead` ahead or `rivalBehind` behind along the road and nearer than
   // `rivalClearance` sideways is stepped round: he steers to a lane that far to the rival's other
@@ -42,11 +42,13 @@ class Autopilot {
   // when all do, the one that meets it latest), holding a new drag for `paceHoldSeconds`.
   bool timeBlades = true;
   float paceLookahead = 5.0f;
-  // Walking speed gained per unit of upward drag, as a share of the speed with none; a drag down
-  // leans him back but barely slows him.
-  float paceGainPerDrag = 0.5f;
-  // Largest upward drag a pace may take: more and his stride outruns him and he falls.
+  // Walking speed gained per unit of upward drag (lost per unit of downward drag), as a share of
+  // the speed with none.
+  float paceGainPerDrag = 0.25f;
+  // The drags a pace may take: further up his stride outruns him and he falls, further down he
+  // stumbles over gaps and pillar tops.
   float maxPaceDrag = 1.0f;
+  float minPaceDrag = -0.25f;
   // Seconds a new pace is held before another may take its place.
   float paceHoldSeconds = 0.75f;
   // A man who has not got `stallDistance` further along the road in `stallSeconds` is stuck
