@@ -243,10 +243,11 @@ void Autopilot::Update(const Level* level, int screenWidth, int screenHeight, fl
   plainSpeed += (speedNow / SpeedShare(drag.y) - plainSpeed) * std::min(1.0f, deltaTime * kPlainSpeedRate);
   offset = Vector3::Dot(p - level->RoadCenter(), right);
   float sideSpeed = Vector3::Dot(player->CenterVelocity(), right);
-  float lane = Lane(*level, p, offset);
+  float spinnerLane = Lane(*level, p, offset), lane = spinnerLane;
   // A spinning blade's lane comes first: the rival is stepped round only on the open road.
   if (lane == 0) lane = RivalLane(*level, p, offset, lane);
-  float side = std::clamp(-steerGain * (offset - lane) - steerDamping * sideSpeed, -maxSteer, maxSteer);
+  float steer = spinnerLane != 0 ? laneMaxSteer : maxSteer;
+  float side = std::clamp(-steerGain * (offset - lane) - steerDamping * sideSpeed, -steer, steer);
   float shorter = (float)std::max(1, std::min(screenWidth, screenHeight));
 
   if (!down) {

@@ -27,8 +27,11 @@ class Autopilot {
   // lane `laneMargin` outside its reach, on the side he is on, but no nearer the road's edge than
   // `laneEdgeMargin`.
   float laneLookahead = 18.0f;
-  float laneMargin = 0.7f;
-  float laneEdgeMargin = 0.6f;
+  float laneMargin = 0.9f;
+  float laneEdgeMargin = 0.5f;
+  // Largest sideways drag in that lane: it lies up the side of the road's trough, which pulls him
+  // back in.
+  float laneMaxSteer = 0.4f;
   // A rival within `rivalAhead` ahead or `rivalBehind` behind along the road and nearer than
   // `rivalClearance` sideways is stepped round: he steers to a lane that far to the rival's other
   // side (the side he is on), so that they do not bump each other off their strides. Without a
