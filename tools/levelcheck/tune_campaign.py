@@ -21,7 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_campaign  # noqa: E402
 import make_campaign  # noqa: E402
 
-CANDIDATES = [0.0, 0.04, -0.04, 0.08, -0.08, 0.12, -0.12, 0.16, -0.16, 0.2, -0.2, 0.25]
+# Shifts in cycles, from the plain timing outwards over the whole cycle.
+CANDIDATES = [0.0, 0.04, -0.04, 0.08, -0.08, 0.12, -0.12, 0.16, -0.16, 0.2, -0.2, 0.25, -0.25, 0.3, -0.3, 0.35,
+              -0.35, 0.4, -0.4, 0.45, -0.45, 0.5]
 # The step either side of a shift that must still clear.
 MARGIN = 0.04
 
