@@ -68,6 +68,8 @@ struct Config {
   // --flat-target D: the flat distance in 20 s that counts in full (half again for the worst start);
   // a faster man needs a higher one, or the score no longer cares what he loses on the flat.
   float flatTarget = 20;
+  // --slope-target D: the same on the slope (a strong climber needs a higher one).
+  float slopeTarget = 12;
   // --set NAME=VALUE: settings changed before anything runs (dotted names such as hipsPid.kp).
   std::vector<std::pair<std::string, float>> overrides;
   // --params A,B,...: search only these settings (all of the controller's when empty).
@@ -261,7 +263,7 @@ float Score(const Evaluation& e, const Config& cfg) {
            600.0f * std::fmax(0.0f, f.thrust - 0.13f) -
            2.0f * std::fmax(0.0f, f.maxSpeed - 20) + gait(f, crouchLimit);
   };
-  float score = part(e.flat, cfg.flatTarget, crouchLimit) + 0.8f * part(e.slope, 12, cfg.slopeCrouchLimit);
+  float score = part(e.flat, cfg.flatTarget, crouchLimit) + 0.8f * part(e.slope, cfg.slopeTarget, cfg.slopeCrouchLimit);
   if (e.steering) {
     // Dragging up walks faster than not dragging; a sideways drag drifts him clearly to that side
     // (8 units in 10 s counts in full) and never throws him over, not even a drag of half the screen.
@@ -784,6 +786,7 @@ int main(int argc, char** argv) {
     else if (arg("--crouch-limit")) cfg.crouchLimit = (float)std::atof(argv[++i]);
     else if (arg("--slope-crouch-limit")) cfg.slopeCrouchLimit = (float)std::atof(argv[++i]);
     else if (arg("--flat-target")) cfg.flatTarget = (float)std::atof(argv[++i]);
+    else if (arg("--slope-target")) cfg.slopeTarget = (float)std::atof(argv[++i]);
     else if (arg("--man")) cfg.manFile = argv[++i];
     else if (arg("--params")) cfg.only = "," + std::string(argv[++i]) + ",";
     else if (arg("--tilt-multiplier")) cfg.tiltMultiplier = (float)std::atof(argv[++i]);
@@ -802,7 +805,7 @@ int main(int argc, char** argv) {
     else {
       std::printf("usage: gaittuner [--threads N] [--seeds N] [--seconds S] [--slope DEG] [--search N] [--sigma X]"
                   " [--search-seed N] [--seed-base N] [--substeps N] [--set NAME=VALUE]... [--params A,B,...] [--gait-weight K]"
-                  " [--crouch-limit R] [--slope-crouch-limit R] [--flat-target D] [--man FILE] [--tilt-multiplier X]"
+                  " [--crouch-limit R] [--slope-crouch-limit R] [--flat-target D] [--slope-target D] [--man FILE] [--tilt-multiplier X]"
                   " [--write]"
                   " [--scenarios [--evaluate] [--side-drag X] [--wide-drag X] [--up-drag Y] [--full-drag Y]]"
                   " [--trace SEED [--trace-every S] [--press T] [--release T] [--drag X Y] [--parts]]\n"
