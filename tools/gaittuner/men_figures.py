@@ -7,8 +7,10 @@ the rival ahead of the player and the jump walker's jump. Prints a Markdown tabl
 
     tools/gaittuner/men_figures.py build/release/tools/gaittuner [--men Runner,Ninja] [--seed-base 100 --seeds 16]
     tools/gaittuner/men_figures.py build/release/tools/gaittuner --file Runner=/tmp/Runner.json
+    tools/gaittuner/men_figures.py build/release/tools/gaittuner --substeps 4
 
---file NAME=FILE measures a man template elsewhere (an older or a trial version) under that name.
+--file NAME=FILE measures a man template elsewhere (an older or a trial version) under that name;
+--substeps N steps the physics N times a fixed step instead of the game's number.
 """
 import argparse
 import os
@@ -22,7 +24,7 @@ NUM = r"([\d.-]+)"
 
 def run(exe, man_file, args, *extra):
     cmd = [exe, "--man", man_file, "--threads", str(args.threads), "--seeds", str(args.seeds),
-           "--seed-base", str(args.seed_base), *extra]
+           "--seed-base", str(args.seed_base), *(["--substeps", str(args.substeps)] if args.substeps else []), *extra]
     return subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
 
 
@@ -78,6 +80,7 @@ def main():
     parser.add_argument("--seeds", type=int, default=8)
     parser.add_argument("--seed-base", type=int, default=0)
     parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--substeps", type=int, default=0, help="physics sub-steps a fixed step (the game's by default)")
     args = parser.parse_args()
     men = [(m, os.path.join(MEN_DIR, m + ".json")) for m in args.men.split(",") if m]
     men += [tuple(f.split("=", 1)) for f in args.file]

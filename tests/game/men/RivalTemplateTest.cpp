@@ -77,11 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Enemies, RivalTemplate,
                          [](const auto& info) { return std::string(info.param.prefab).substr(8); });
 
 // The armed rival walks beside the player on a course without blades of its own; his sword cuts
-// the player down.
+// the player down. Neither man steers towards the other: the sword, held out in front of the rival,
+// reaches the player only when he walks close beside the rival a little ahead of him. The Knight,
+// who catches up with the rival (slowed while ahead) fast, gets there in 16 of the first 60 seeds,
+// seed 2 among them; the plain man, slower, in 2 of them.
 TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   Application app;
   LevelRunner::Options o;
+  o.manName = "Knight";
   o.versions.enemy = 12;
   o.enemyPrefab = Resources::LoadTemplate("Enemies/Enemy12");
   o.enemyManName = "Samurai";
