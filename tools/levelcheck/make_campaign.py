@@ -492,8 +492,8 @@ def place_hazards(points, marks, accent, shift=0.0, start=4.0):
 # Per level number, the shift of its pendulums' and bars' timing in cycles (see timed_phase), found
 # by tools/levelcheck/tune_campaign.py: the autopilot clears the level within the tries its place in
 # the campaign asks for, and a plainly held finger does not.
-SHIFTS = {14: -0.08, 17: 0.08, 22: 0.12, 25: -0.08, 27: 0.12, 29: 0.2, 31: 0.04, 32: -0.12, 33: -0.2, 34: 0.2,
-          35: -0.16, 36: -0.16, 37: -0.08, 38: 0.04, 39: 0.25, 40: 0.08}
+SHIFTS = {12: 0.04, 13: 0.08, 14: -0.04, 17: 0.08, 22: -0.12, 25: -0.25, 27: 0.04, 29: -0.04, 30: -0.3, 31: 0.3,
+          32: 0.2, 33: 0.08, 34: -0.16, 35: -0.2, 36: -0.08, 38: -0.2, 39: 0.4, 40: -0.45}
 
 
 def hazard_level(number, shift=None):
