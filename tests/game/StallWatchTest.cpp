@@ -88,6 +88,17 @@ class WedgedMan : public testing::Test {
     level = runner->GetLevel();
     man = dynamic_cast<ManDefault*>(level->GetPlayer()->GetMan());
     ASSERT_NE(man, nullptr);
+    // The walk he was wedged with: the swinging foot's grip fading slowly and a quicker, weaker
+    // stride. Today's man walks out of this pose; the test is of the level giving up on a man who
+    // does not.
+    ManDefault::Settings& s = man->settings;
+    s.landFactorDecay = 1.4686586f;
+    s.baseCycleSpeed = 2.1369224f;
+    s.tiltCycleSpeedFactor = 1.6530024f;
+    s.assistThrustPid.kp = 523.93005f;
+    s.hipsPid.kd = 47.298553f;
+    s.tiltX = 11;
+    s.relaxSpeed = 0.92f;
     man->Warp(kWedged.hips, kWedged.rotation);
     ManPart* parts[] = {man->head,      man->thighL,    man->thighR,   man->lowerLegL, man->lowerLegR,
                         man->upperArmL, man->upperArmR, man->forearmL, man->forearmR};
