@@ -76,16 +76,14 @@ INSTANTIATE_TEST_SUITE_P(Enemies, RivalTemplate,
                                            RivalCase{"Enemies/Enemy12", 12, "Robot"}),
                          [](const auto& info) { return std::string(info.param.prefab).substr(8); });
 
-// The armed rival walks beside the player on a course without blades of its own; his sword cuts
-// the player down. Neither man steers towards the other: the sword, held out in front of the rival,
-// reaches the player only when he walks close beside the rival a little ahead of him. The Knight,
-// who catches up with the rival (slowed while ahead) fast, gets there in 16 of the first 60 seeds,
-// seed 2 among them; the plain man, slower, in 2 of them.
+// The armed rival's sword cuts the player down. Neither man steers towards the other, and the
+// sword, held out in front of the rival, meets the player only when their paths cross, which a
+// walk does by chance; so the player is set down with his hips across the sword once the rival has
+// dropped in, facing as he walked, and both men are held on.
 TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   Resources::SetBuildSourceDir(TW_SOURCE_DIR);
   Application app;
   LevelRunner::Options o;
-  o.manName = "Knight";
   o.versions.enemy = 12;
   o.enemyPrefab = Resources::LoadTemplate("Enemies/Enemy12");
   o.enemyManName = "Samurai";
@@ -93,17 +91,18 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   LevelRunner runner(app, o);
   ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
   runner.autopilot.emplace();
-  // He walks on in his lane beside the rival instead of stepping round him.
   runner.autopilot->rivalClearance = 0;
-  runner.RunUntilEnd(0.1);
+  runner.RunUntilEnd(0.5);
   Level* level = runner.GetLevel();
   ASSERT_NE(level->GetEnemy(), nullptr);
   auto blades = level->GetNode()->GetComponentsInChildren<Blade>();
   auto swords = level->GetEnemy()->GetNode()->GetComponentsInChildren<Blade>();
   ASSERT_EQ(swords.size(), 1u);
   EXPECT_EQ(blades.size(), swords.size());
-  runner.RunUntilEnd(10);
   Man* player = level->GetPlayer()->GetMan();
+  ASSERT_TRUE(player->Alive());
+  player->Warp(swords[0]->EdgeCenter(), player->CenterBody()->GetNode()->Rotation());
+  runner.RunUntilEnd(2);
   EXPECT_FALSE(player->Alive());
   EXPECT_EQ(player->Cause(), Man::CauseOfDeath::OtherBlade);
   EXPECT_TRUE(level->GetEnemy()->Alive());
