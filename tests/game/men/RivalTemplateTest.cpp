@@ -91,6 +91,7 @@ TEST(RivalTemplateTest, ArmedRivalsSwordCutsThePlayer) {
   LevelRunner runner(app, o);
   ASSERT_TRUE(runner.Load("Levels/Campaign/Level02"));
   runner.autopilot.emplace();
+  // He walks on in his lane beside the rival instead of stepping away from the sword.
   runner.autopilot->rivalClearance = 0;
   runner.RunUntilEnd(0.5);
   Level* level = runner.GetLevel();
